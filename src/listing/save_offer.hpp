@@ -1,0 +1,29 @@
+// The save offer: the question, the one-character answer and, on yes, the listing file and its
+// confirmation.
+#pragma once
+
+#include <cstddef>
+
+#include "common/console.hpp"
+#include "common/types.hpp"
+
+namespace offsetdb {
+
+/// What came of the save offer.
+struct SaveOutcome {
+  bool requested = false;  ///< The answer was Y or y.
+  int error = 0;           ///< The errno of a save that failed, or 0.
+
+  /// True when the user asked for a save and the listing was not written.
+  [[nodiscard]] bool failed() const noexcept { return requested && error != 0; }
+};
+
+/// Skips blanks and takes the next character; returns 0 when the input gives none.
+[[nodiscard]] char read_answer(ConsoleInput& input) noexcept;
+
+/// Asks whether to save the first length codes in codes and, on Y or y, writes the listing file
+/// and confirms it; writes no message when the save fails.
+SaveOutcome offer_save(ConsoleInput& input, ConsoleOutput& output, const TextBuffer& codes,
+                       std::size_t length) noexcept;
+
+}  // namespace offsetdb
