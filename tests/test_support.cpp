@@ -1,0 +1,306 @@
+// Helpers for the tests.
+#include "test_support.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+namespace offsetdb::testing {
+namespace {
+
+[[noreturn]] void fail_with_errno(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+std::string read_from(int fd, off_t offset) {
+  std::string content;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t got = pread(fd, chunk, sizeof chunk, offset);
+    if (got < 0) {
+      fail_with_errno("pread");
+    }
+    if (got == 0) {
+      return content;
+    }
+    content.append(chunk, static_cast<std::size_t>(got));
+    offset += got;
+  }
+}
+
+void set_nonblocking(int fd) {
+  if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) < 0) {
+    fail_with_errno("fcntl");
+  }
+}
+
+// Runs in the child between fork and exec: only async-signal-safe calls.
+[[noreturn]] void start_child(const TempDir& dir, const Launch& launch, int input, int output,
+                              int errors) {
+  signal(SIGPIPE, SIG_DFL);
+  if (chdir(dir.path().c_str()) != 0) {
+    _exit(126);
+  }
+  if (launch.close_input) {
+    close(STDIN_FILENO);
+  } else if (launch.input_file) {
+    const int fd = open(launch.input_file->c_str(), O_RDONLY);
+    if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) {
+      _exit(126);
+    }
+  } else if (dup2(input, STDIN_FILENO) < 0) {
+    _exit(126);
+  }
+  if (launch.close_output) {
+    close(STDOUT_FILENO);
+  } else if (launch.output_file) {
+    const int fd = open(launch.output_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) {
+      _exit(126);
+    }
+  } else if (dup2(output, STDOUT_FILENO) < 0) {
+    _exit(126);
+  }
+  if (dup2(errors, STDERR_FILENO) < 0) {
+    _exit(126);
+  }
+  execl(program_path(), "offsetdb", static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+struct Pipe {
+  int read_end = -1;
+  int write_end = -1;
+
+  Pipe() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+      fail_with_errno("pipe2");
+    }
+    read_end = ends[0];
+    write_end = ends[1];
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  ~Pipe() {
+    close_read();
+    close_write();
+  }
+  void close_read() {
+    if (read_end >= 0) {
+      close(read_end);
+    }
+    read_end = -1;
+  }
+  void close_write() {
+    if (write_end >= 0) {
+      close(write_end);
+    }
+    write_end = -1;
+  }
+};
+
+// Feeds the input pipe and drains the output pipes until the child has closed them all.
+class Exchange {
+ public:
+  Exchange(const Launch& launch, Pipe& input, Pipe& output, Pipe& errors, Outcome& outcome)
+      : launch_(launch), input_(input), output_(output), errors_(errors), outcome_(outcome) {}
+
+  // Returns false when the deadline passed first.
+  bool run(std::chrono::steady_clock::time_point deadline) {
+    while (input_.write_end >= 0 || output_.read_end >= 0 || errors_.read_end >= 0) {
+      pollfd watched[3] = {{input_.write_end, POLLOUT, 0},
+                           {output_.read_end, POLLIN, 0},
+                           {errors_.read_end, POLLIN, 0}};
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        return false;
+      }
+      if (poll(watched, 3, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+        fail_with_errno("poll");
+      }
+      if (watched[0].revents != 0) {
+        feed();
+      }
+      if (watched[1].revents != 0) {
+        drain(output_, outcome_.output);
+      }
+      if (watched[2].revents != 0) {
+        drain(errors_, outcome_.errors);
+      }
+    }
+    return true;
+  }
+
+ private:
+  void feed() {
+    static const std::string flood_chunk(65536, 'a');
+    const std::uint64_t total = launch_.input.size() + launch_.flood;
+    const std::uint64_t sent = outcome_.input_sent;
+    ssize_t put = 0;
+    if (sent < launch_.input.size()) {
+      put = write(input_.write_end, launch_.input.data() + sent, launch_.input.size() - sent);
+    } else if (sent < total) {
+      put = write(input_.write_end, flood_chunk.data(),
+                  static_cast<std::size_t>(std::min<std::uint64_t>(flood_chunk.size(), total - sent)));
+    }
+    if (put > 0) {
+      outcome_.input_sent += static_cast<std::uint64_t>(put);
+    } else if (put < 0 && errno != EAGAIN && errno != EINTR) {
+      input_.close_write();  // the program has gone, or closed its input
+      return;
+    }
+    if (outcome_.input_sent == total) {
+      input_.close_write();
+    }
+  }
+
+  static void drain(Pipe& pipe, std::string& into) {
+    char chunk[65536];
+    const ssize_t got = read(pipe.read_end, chunk, sizeof chunk);
+    if (got > 0) {
+      into.append(chunk, static_cast<std::size_t>(got));
+    } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+      pipe.close_read();
+    }
+  }
+
+  const Launch& launch_;
+  Pipe& input_;
+  Pipe& output_;
+  Pipe& errors_;
+  Outcome& outcome_;
+};
+
+}  // namespace
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                        "/offsetdb-test-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    fail_with_errno("mkdtemp");
+  }
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::file(std::string_view name) const {
+  return path_ + "/" + std::string(name);
+}
+
+InTempDir::InTempDir() : previous_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (previous_ < 0 || chdir(dir_.path().c_str()) != 0) {
+    fail_with_errno("chdir");
+  }
+}
+
+InTempDir::~InTempDir() {
+  if (fchdir(previous_) != 0) {
+    std::abort();  // later tests would run in a removed directory
+  }
+  close(previous_);
+}
+
+std::optional<std::string> read_file(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat info {};
+  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fd >= 0) {
+      close(fd);
+    }
+    return std::nullopt;
+  }
+  std::string content = read_from(fd, 0);
+  close(fd);
+  return content;
+}
+
+void write_file(const std::string& path, std::string_view content) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0 || write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()) ||
+      close(fd) != 0) {
+    fail_with_errno("write_file");
+  }
+}
+
+MemoryFile::MemoryFile(std::string_view content) : fd_(memfd_create("offsetdb-test", MFD_CLOEXEC)) {
+  if (fd_ < 0 || write(fd_, content.data(), content.size()) != static_cast<ssize_t>(content.size()) ||
+      lseek(fd_, 0, SEEK_SET) != 0) {
+    fail_with_errno("memfd");
+  }
+}
+
+MemoryFile::~MemoryFile() { close(fd_); }
+
+std::string MemoryFile::content() const { return read_from(fd_, 0); }
+
+std::string MemoryFile::rest() const { return read_from(fd_, lseek(fd_, 0, SEEK_CUR)); }
+
+Outcome run_program(const TempDir& dir, const Launch& launch) {
+  signal(SIGPIPE, SIG_IGN);  // a program that stops reading must not end the test
+  Pipe input;
+  Pipe output;
+  Pipe errors;
+  if (launch.output_reader_gone) {
+    output.close_read();
+  }
+  const pid_t child = fork();
+  if (child < 0) {
+    fail_with_errno("fork");
+  }
+  if (child == 0) {
+    start_child(dir, launch, input.read_end, output.write_end, errors.write_end);
+  }
+  input.close_read();
+  output.close_write();
+  errors.close_write();
+  if (launch.input_file || launch.close_input) {
+    input.close_write();
+  } else {
+    set_nonblocking(input.write_end);
+  }
+  if (launch.output_file || launch.close_output) {
+    output.close_read();
+  }
+
+  Outcome outcome;
+  Exchange exchange(launch, input, output, errors, outcome);
+  if (!exchange.run(std::chrono::steady_clock::now() + std::chrono::seconds(20))) {
+    outcome.timed_out = true;
+    kill(child, SIGKILL);
+  }
+  int status = 0;
+  rusage usage{};
+  while (wait4(child, &status, 0, &usage) < 0) {
+    if (errno != EINTR) {
+      fail_with_errno("wait4");
+    }
+  }
+  outcome.exited = WIFEXITED(status);
+  outcome.exit_status = outcome.exited ? WEXITSTATUS(status) : -1;
+  outcome.peak_kib = usage.ru_maxrss;
+  return outcome;
+}
+
+const char* program_path() { return OFFSETDB_PROGRAM; }
+
+}  // namespace offsetdb::testing

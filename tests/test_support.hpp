@@ -1,0 +1,104 @@
+// Helpers for the tests: temporary directories, in-memory files, and runs of the built program
+// with its standard streams set up as a test needs them.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace offsetdb::testing {
+
+/// A fresh directory of its own, removed with its content when the test is done.
+class TempDir {
+ public:
+  TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir();
+
+  /// The directory's path.
+  [[nodiscard]] const std::string& path() const { return path_; }
+
+  /// The path of name inside the directory.
+  [[nodiscard]] std::string file(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+/// Makes a fresh temporary directory the current one for the life of the object.
+class InTempDir {
+ public:
+  InTempDir();
+  InTempDir(const InTempDir&) = delete;
+  InTempDir& operator=(const InTempDir&) = delete;
+  ~InTempDir();
+
+  /// The directory.
+  [[nodiscard]] const TempDir& dir() const { return dir_; }
+
+ private:
+  TempDir dir_;
+  int previous_;
+};
+
+/// The whole content of a regular file, or nothing when there is none to read.
+std::optional<std::string> read_file(const std::string& path);
+
+/// Creates or replaces a file with the given content.
+void write_file(const std::string& path, std::string_view content);
+
+/// An anonymous file in memory, for driving the console in-process.
+class MemoryFile {
+ public:
+  /// A file holding content, read from its start.
+  explicit MemoryFile(std::string_view content = {});
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+  ~MemoryFile();
+
+  /// The descriptor.
+  [[nodiscard]] int fd() const { return fd_; }
+
+  /// Everything the file holds.
+  [[nodiscard]] std::string content() const;
+
+  /// The bytes from the current offset to the end, which a later reader would get.
+  [[nodiscard]] std::string rest() const;
+
+ private:
+  int fd_;
+};
+
+/// How to start the program.
+struct Launch {
+  std::string input;                      ///< Bytes written to a pipe on standard input.
+  std::uint64_t flood = 0;                ///< Further bytes "a" written after input.
+  std::optional<std::string> input_file;  ///< Standard input is this file instead of a pipe.
+  bool close_input = false;               ///< Standard input is closed.
+  std::optional<std::string> output_file;  ///< Standard output goes to this file.
+  bool close_output = false;               ///< Standard output is closed.
+  bool output_reader_gone = false;         ///< Standard output is a pipe nobody reads.
+};
+
+/// What a run of the program did.
+struct Outcome {
+  std::string output;            ///< Standard output, when it was a pipe that was read.
+  std::string errors;            ///< Standard error.
+  bool exited = false;           ///< It ended with an exit status, not killed by a signal.
+  int exit_status = -1;          ///< Its exit status.
+  bool timed_out = false;        ///< It had to be killed after 20 s.
+  long peak_kib = 0;             ///< Its peak resident memory.
+  std::uint64_t input_sent = 0;  ///< Bytes it let the test write to its input pipe.
+};
+
+/// Runs the built program in dir.
+Outcome run_program(const TempDir& dir, const Launch& launch);
+
+/// The built program's path.
+const char* program_path();
+
+}  // namespace offsetdb::testing
