@@ -3,11 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "common/console.hpp"
 #include "common/decimal.hpp"

@@ -1,8 +1,8 @@
 // Text capture: where the text ends, what is counted, and what stays unread.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <string_view>
+
+#include <gtest/gtest.h>
 
 #include "common/console.hpp"
 #include "dialogue/capture.hpp"

@@ -1,9 +1,9 @@
 // Offset codes, their decimal forms and the on-screen code list.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+#include <gtest/gtest.h>
 
 #include "common/console.hpp"
 #include "encoding/offset_code.hpp"
@@ -21,9 +21,9 @@ TEST(encoding_test, byte_is_lowered_by_its_position_modulo_256) {
     int code;
   };
   const Case cases[] = {
-      {'H', 0, 72},   {'e', 1, 100},    {'a', 2, 95},     {'A', 65, 0},   {'a', 200, -103},
-      {233, 0, -23},  {10, 12, -2},     {'A', 256, 65},   {'A', 512, 65}, {0, 1, -1},
-      {0, 128, -128}, {255, 128, 127},  {127, 255, -128}, {128, 0, -128}, {0, 1998, 50},
+      {'H', 0, 72},   {'e', 1, 100},   {'a', 2, 95},     {'A', 65, 0},   {'a', 200, -103},
+      {233, 0, -23},  {10, 12, -2},    {'A', 256, 65},   {'A', 512, 65}, {0, 1, -1},
+      {0, 128, -128}, {255, 128, 127}, {127, 255, -128}, {128, 0, -128}, {0, 1998, 50},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(encode_byte(c.byte, c.position), c.code)

@@ -1,15 +1,15 @@
 // The listing file and the save offer.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <bit>
 #include <cerrno>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "common/console.hpp"
 #include "listing/db_listing.hpp"
@@ -130,8 +130,8 @@ TEST_F(listing_file_test, save_that_cannot_complete_fails_with_its_reason) {
   };
   const Case cases[] = {
       {"a directory", [] { ASSERT_EQ(mkdir(listing_file_name, 0755), 0); }, EISDIR},
-      {"a link to a full device",
-       [] { ASSERT_EQ(symlink("/dev/full", listing_file_name), 0); }, ENOSPC},
+      {"a link to a full device", [] { ASSERT_EQ(symlink("/dev/full", listing_file_name), 0); },
+       ENOSPC},
       {"a FIFO nobody reads", [] { ASSERT_EQ(mkfifo(listing_file_name, 0666), 0); }, ENXIO},
   };
   for (const Case& c : cases) {

@@ -3,10 +3,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <system_error>
 
 namespace offsetdb::testing {
@@ -155,8 +155,9 @@ class Exchange {
     if (sent < launch_.input.size()) {
       put = write(input_.write_end, launch_.input.data() + sent, launch_.input.size() - sent);
     } else if (sent < total) {
-      put = write(input_.write_end, flood_chunk.data(),
-                  static_cast<std::size_t>(std::min<std::uint64_t>(flood_chunk.size(), total - sent)));
+      put = write(
+          input_.write_end, flood_chunk.data(),
+          static_cast<std::size_t>(std::min<std::uint64_t>(flood_chunk.size(), total - sent)));
     }
     if (put > 0) {
       outcome_.input_sent += static_cast<std::uint64_t>(put);
@@ -190,8 +191,8 @@ class Exchange {
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/offsetdb-test-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/offsetdb-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     fail_with_errno("mkdtemp");
   }
@@ -243,17 +244,24 @@ void write_file(const std::string& path, std::string_view content) {
 }
 
 MemoryFile::MemoryFile(std::string_view content) : fd_(memfd_create("offsetdb-test", MFD_CLOEXEC)) {
-  if (fd_ < 0 || write(fd_, content.data(), content.size()) != static_cast<ssize_t>(content.size()) ||
+  if (fd_ < 0 ||
+      write(fd_, content.data(), content.size()) != static_cast<ssize_t>(content.size()) ||
       lseek(fd_, 0, SEEK_SET) != 0) {
     fail_with_errno("memfd");
   }
 }
 
-MemoryFile::~MemoryFile() { close(fd_); }
+MemoryFile::~MemoryFile() {
+  close(fd_);
+}
 
-std::string MemoryFile::content() const { return read_from(fd_, 0); }
+std::string MemoryFile::content() const {
+  return read_from(fd_, 0);
+}
 
-std::string MemoryFile::rest() const { return read_from(fd_, lseek(fd_, 0, SEEK_CUR)); }
+std::string MemoryFile::rest() const {
+  return read_from(fd_, lseek(fd_, 0, SEEK_CUR));
+}
 
 Outcome run_program(const TempDir& dir, const Launch& launch) {
   signal(SIGPIPE, SIG_IGN);  // a program that stops reading must not end the test
@@ -301,6 +309,8 @@ Outcome run_program(const TempDir& dir, const Launch& launch) {
   return outcome;
 }
 
-const char* program_path() { return OFFSETDB_PROGRAM; }
+const char* program_path() {
+  return OFFSETDB_PROGRAM;
+}
 
 }  // namespace offsetdb::testing

@@ -2,12 +2,11 @@
 // with its standard streams set up as a test needs them.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace offsetdb::testing {
 
@@ -75,13 +74,13 @@ class MemoryFile {
 
 /// How to start the program.
 struct Launch {
-  std::string input;                      ///< Bytes written to a pipe on standard input.
-  std::uint64_t flood = 0;                ///< Further bytes "a" written after input.
-  std::optional<std::string> input_file;  ///< Standard input is this file instead of a pipe.
-  bool close_input = false;               ///< Standard input is closed.
-  std::optional<std::string> output_file;  ///< Standard output goes to this file.
-  bool close_output = false;               ///< Standard output is closed.
-  bool output_reader_gone = false;         ///< Standard output is a pipe nobody reads.
+  std::string input{};                       ///< Bytes written to a pipe on standard input.
+  std::uint64_t flood = 0;                   ///< Further bytes "a" written after input.
+  std::optional<std::string> input_file{};   ///< Standard input is this file instead of a pipe.
+  bool close_input = false;                  ///< Standard input is closed.
+  std::optional<std::string> output_file{};  ///< Standard output goes to this file.
+  bool close_output = false;                 ///< Standard output is closed.
+  bool output_reader_gone = false;           ///< Standard output is a pipe nobody reads.
 };
 
 /// What a run of the program did.
