@@ -122,13 +122,20 @@ const std::string banner =
     as_shown("Program by Hollowmere\nType your text here (finish with @ character):\n");
 const std::string question = as_shown("\n\nDo you want to save results [Y/N]");
 
-TEST(terminal_test, waits_at_the_prompt_the_question_and_the_last_pause) {
-  const TempDir dir;
-  Terminal terminal(dir);
-  ASSERT_TRUE(terminal.started());
+// A session started, with the banner and prompt on the screen.
+class terminal_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(terminal.started());
+    ASSERT_EQ(terminal.screen_once(banner.size()), banner);
+  }
 
+  const TempDir dir;
+  Terminal terminal{dir};
+};
+
+TEST_F(terminal_test, waits_at_the_prompt_the_question_and_the_last_pause) {
   std::string expected = banner;
-  EXPECT_EQ(terminal.screen_once(expected.size()), expected);
   EXPECT_TRUE(terminal.waiting());
 
   terminal.type("Hello@\r");
@@ -148,12 +155,7 @@ TEST(terminal_test, waits_at_the_prompt_the_question_and_the_last_pause) {
   EXPECT_EQ(terminal.screen_once(0), expected + "\r\n");
 }
 
-TEST(terminal_test, text_over_several_lines_waits_for_the_at) {
-  const TempDir dir;
-  Terminal terminal(dir);
-  ASSERT_TRUE(terminal.started());
-
-  EXPECT_EQ(terminal.screen_once(banner.size()), banner);
+TEST_F(terminal_test, text_over_several_lines_waits_for_the_at) {
   terminal.type("Hi\r");
   std::string expected = banner + as_shown("Hi\n");
   EXPECT_EQ(terminal.screen_once(expected.size()), expected);
@@ -174,12 +176,7 @@ TEST(terminal_test, text_over_several_lines_waits_for_the_at) {
   EXPECT_EQ(read_file(dir.file("Wenlowe.txt")), std::nullopt);
 }
 
-TEST(terminal_test, ends_by_itself_after_yes) {
-  const TempDir dir;
-  Terminal terminal(dir);
-  ASSERT_TRUE(terminal.started());
-
-  EXPECT_EQ(terminal.screen_once(banner.size()), banner);
+TEST_F(terminal_test, ends_by_itself_after_yes) {
   terminal.type("abc@\r");
   const std::string asked =
       banner + as_shown("abc@\n") + as_shown("You typed 4 characters\n\n97, 97, 97") + question;
@@ -190,7 +187,7 @@ TEST(terminal_test, ends_by_itself_after_yes) {
             asked + as_shown("yes\n") + as_shown("\nData saved to 'Wenlowe.txt'."));
 }
 
-TEST(terminal_test, ends_by_itself_at_end_of_input_and_after_an_over_long_text) {
+TEST(terminal_end_test, ends_by_itself_at_end_of_input_and_after_an_over_long_text) {
   struct Case {
     const char* what;
     std::string keys;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <string_view>
@@ -29,13 +30,14 @@ char* append(char* to, std::string_view text) noexcept {
 
 std::size_t format_db_listing(const TextBuffer& codes, std::size_t length,
                               ListingBytes& out) noexcept {
+  length = std::min(length, max_text_length);  // the store is sized for no more
   char* end = append(out.data(), listing_head);
   for (std::size_t count = 1; count <= length; ++count) {
     end = append(end, format_code(std::bit_cast<OffsetCode>(codes[count - 1])).view());
     if (count < length) {
       *end++ = ',';
     }
-    // Assemblers that end a line at a carriage return take at most 100 codes a line.
+    // A lone carriage return, not a line feed: the listing holds no line feed at all.
     if (count % codes_per_line == 0) {
       *end++ = '\r';
     }
