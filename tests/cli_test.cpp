@@ -91,6 +91,19 @@ TEST(cli_test, no_and_missing_answers_save_nothing) {
   }
 }
 
+TEST(cli_test, input_that_ends_anywhere_ends_the_run_there) {
+  const std::string session = "Hello@\ny\n\n";
+  for (std::size_t cut = 0; cut <= session.size(); ++cut) {
+    const std::string input = session.substr(0, cut);
+    const std::size_t text_end = std::min<std::size_t>(cut, 5);
+    const bool answered = cut > session.find('y');
+    expect_run({"input cut after " + std::to_string(cut) + " bytes", input,
+                screen(std::min<std::size_t>(cut, 6), codes_of(input.substr(0, text_end), ", "),
+                       answered ? confirmation : ""),
+                answered ? std::optional(hello_listing()) : std::nullopt});
+  }
+}
+
 TEST(cli_test, listing_lines_end_after_every_hundredth_code) {
   for (const std::size_t count : {99U, 100U, 101U, 199U, 200U, 201U, 250U}) {
     std::string text;
