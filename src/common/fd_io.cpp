@@ -47,9 +47,7 @@ int write_all(int fd, const void* data, std::size_t size) noexcept {
       size -= static_cast<std::size_t>(put);
     } else if (put == 0) {
       return EIO;  // a write that makes no progress would loop for ever
-    } else if (!is_retryable(errno)) {
-      return errno;
-    } else if (errno != EINTR && !wait_until_ready(fd, POLLOUT)) {
+    } else if (!is_retryable(errno) || (errno != EINTR && !wait_until_ready(fd, POLLOUT))) {
       return errno;
     }
   }
