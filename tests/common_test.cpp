@@ -80,6 +80,32 @@ TEST(common_test, non_blocking_input_waits_for_its_data_instead_of_failing) {
   close(ends[1]);
 }
 
+TEST(common_test, non_blocking_output_waits_for_its_reader_instead_of_failing) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  ASSERT_EQ(fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+  const std::string text(300000, 'w');  // several times what the pipe holds
+  std::string received;
+  std::thread reader([&] {
+    char chunk[4096];
+    ssize_t got = 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while ((got = read(ends[0], chunk, sizeof chunk)) > 0) {
+      received.append(chunk, static_cast<std::size_t>(got));
+    }
+  });
+  {
+    ConsoleOutput output(ends[1]);
+    output.write(text);
+    output.flush();
+    EXPECT_EQ(output.error(), 0);
+  }
+  close(ends[1]);
+  reader.join();
+  close(ends[0]);
+  EXPECT_EQ(received, text);
+}
+
 TEST(common_test, failed_write_is_kept_and_later_text_dropped) {
   const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(full, 0);
