@@ -27,10 +27,6 @@ struct Case {
   std::optional<std::string> listing;
 };
 
-std::string hello_listing() {
-  return "VarName\tDB\t72,100,106,105,107";
-}
-
 void expect_run(const Case& c) {
   SCOPED_TRACE(c.what);
   const TempDir dir;
@@ -48,10 +44,10 @@ TEST(cli_test, typed_text_is_counted_shown_and_saved_on_yes) {
   const std::string zero_and_lowest = "\x80" + std::string(64, '.') + "A" + std::string(63, '.');
   const std::string hello = "72, 100, 106, 105, 107";
   const Case cases[] = {
-      {"typical run", "Hello@\ny\n\n", screen(6, hello, confirmation), hello_listing()},
-      {"answer on the text's line", "Hello@y", screen(6, hello, confirmation), hello_listing()},
+      {"typical run", "Hello@\ny\n\n", screen(6, hello, confirmation), hello_listing},
+      {"answer on the text's line", "Hello@y", screen(6, hello, confirmation), hello_listing},
       {"answer Y after blanks and empty lines", "Hello@\n\n \t\n  Y\n\n",
-       screen(6, hello, confirmation), hello_listing()},
+       screen(6, hello, confirmation), hello_listing},
       {"answer yes", "abc@yes\n", screen(4, "97, 97, 97", confirmation), "VarName\tDB\t97,97,97"},
       {"text over several lines", "Hi\nthere@\ny\n\n",
        screen(9, "72, 104, 8, 113, 100, 96, 108, 94", confirmation),
@@ -100,7 +96,7 @@ TEST(cli_test, input_that_ends_anywhere_ends_the_run_there) {
     expect_run({"input cut after " + std::to_string(cut) + " bytes", input,
                 screen(std::min<std::size_t>(cut, 6), codes_of(input.substr(0, text_end), ", "),
                        answered ? confirmation : ""),
-                answered ? std::optional(hello_listing()) : std::nullopt});
+                answered ? std::optional(hello_listing) : std::nullopt});
   }
 }
 
@@ -123,7 +119,7 @@ TEST(cli_test, existing_listing_is_replaced_and_kept_on_no) {
   run_program(dir, {.input = "Hello@n\n\n"});
   EXPECT_EQ(read_file(dir.file("Wenlowe.txt")), std::string(300, 'z'));
   run_program(dir, {.input = "Hello@y\n\n"});
-  EXPECT_EQ(read_file(dir.file("Wenlowe.txt")), hello_listing());
+  EXPECT_EQ(read_file(dir.file("Wenlowe.txt")), hello_listing);
 }
 
 TEST(cli_test, failed_save_says_why_in_place_of_the_confirmation) {

@@ -10,8 +10,6 @@
 namespace offsetdb::testing {
 namespace {
 
-const std::string hello_listing = "VarName\tDB\t72,100,106,105,107";
-
 void expect_clean_exit(const Outcome& run) {
   EXPECT_FALSE(run.timed_out);
   EXPECT_TRUE(run.exited) << "ended by a signal";

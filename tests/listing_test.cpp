@@ -14,13 +14,16 @@
 #include "common/console.hpp"
 #include "listing/db_listing.hpp"
 #include "listing/save_offer.hpp"
+#include "session.hpp"
 #include "test_support.hpp"
 
 namespace offsetdb {
 namespace {
 
+using testing::confirmation;
 using testing::InTempDir;
 using testing::MemoryFile;
+using testing::question;
 using testing::read_file;
 using testing::write_file;
 
@@ -106,7 +109,7 @@ TEST_F(listing_file_test, file_holds_the_listing_and_replaces_a_longer_one) {
   const ListingResult result = write_db_listing(hello_, 5);
   EXPECT_TRUE(result);
   EXPECT_EQ(result.error, 0);
-  EXPECT_EQ(read_file(listing_file_name), "VarName\tDB\t72,100,106,105,107");
+  EXPECT_EQ(read_file(listing_file_name), testing::hello_listing);
 }
 
 TEST_F(listing_file_test, new_file_gets_0666_under_the_umask) {
@@ -171,9 +174,6 @@ Offer offer_save_on(std::string_view typed, const TextBuffer& codes, std::size_t
   return offer;
 }
 
-constexpr std::string_view question = "\n\nDo you want to save results [Y/N]";
-constexpr std::string_view confirmation = "\nData saved to 'Wenlowe.txt'.";
-
 TEST_F(listing_file_test, yes_is_the_first_non_blank_character_y_or_Y) {
   struct Case {
     std::string_view typed;
@@ -193,7 +193,7 @@ TEST_F(listing_file_test, yes_is_the_first_non_blank_character_y_or_Y) {
     EXPECT_FALSE(offer.outcome.failed());
     EXPECT_EQ(offer.screen, std::string(question) + std::string(confirmation));
     EXPECT_EQ(offer.unread, c.unread);
-    EXPECT_EQ(offer.file, "VarName\tDB\t72,100,106,105,107");
+    EXPECT_EQ(offer.file, testing::hello_listing);
   }
 }
 

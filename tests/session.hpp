@@ -12,6 +12,9 @@ inline constexpr std::string_view banner =
 inline constexpr std::string_view question = "\n\nDo you want to save results [Y/N]";
 inline constexpr std::string_view confirmation = "\nData saved to 'Wenlowe.txt'.";
 
+/// The listing of the text "Hello".
+inline const std::string hello_listing = "VarName\tDB\t72,100,106,105,107";
+
 /// The console output of a run: banner, count line, code list, question and what follows it.
 inline std::string screen(std::size_t consumed, std::string_view codes,
                           std::string_view after_question = {}) {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "session.hpp"
 #include "test_support.hpp"
 
 namespace offsetdb::testing {
@@ -118,16 +119,15 @@ class Terminal {
   std::string screen_;
 };
 
-const std::string banner =
-    as_shown("Program by Hollowmere\nType your text here (finish with @ character):\n");
-const std::string question = as_shown("\n\nDo you want to save results [Y/N]");
+const std::string banner_shown = as_shown(banner);
+const std::string question_shown = as_shown(question);
 
 // A session started, with the banner and prompt on the screen.
 class terminal_test : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(terminal.started());
-    ASSERT_EQ(terminal.screen_once(banner.size()), banner);
+    ASSERT_EQ(terminal.screen_once(banner_shown.size()), banner_shown);
   }
 
   const TempDir dir;
@@ -135,20 +135,20 @@ class terminal_test : public ::testing::Test {
 };
 
 TEST_F(terminal_test, waits_at_the_prompt_the_question_and_the_last_pause) {
-  std::string expected = banner;
+  std::string expected = banner_shown;
   EXPECT_TRUE(terminal.waiting());
 
   terminal.type("Hello@\r");
   expected += as_shown("Hello@\n") + as_shown("You typed 6 characters\n\n72, 100, 106, 105, 107") +
-              question;
+              question_shown;
   EXPECT_EQ(terminal.screen_once(expected.size()), expected);
   EXPECT_TRUE(terminal.waiting());
 
   terminal.type("y\r");
-  expected += as_shown("y\n") + as_shown("\nData saved to 'Wenlowe.txt'.");
+  expected += as_shown("y\n") + as_shown(confirmation);
   EXPECT_EQ(terminal.screen_once(expected.size()), expected);
   EXPECT_TRUE(terminal.waiting());
-  EXPECT_EQ(read_file(dir.file("Wenlowe.txt")), "VarName\tDB\t72,100,106,105,107");
+  EXPECT_EQ(read_file(dir.file("Wenlowe.txt")), hello_listing);
 
   terminal.type("\r");
   EXPECT_EQ(terminal.exit_status(), 0);
@@ -157,13 +157,14 @@ TEST_F(terminal_test, waits_at_the_prompt_the_question_and_the_last_pause) {
 
 TEST_F(terminal_test, text_over_several_lines_waits_for_the_at) {
   terminal.type("Hi\r");
-  std::string expected = banner + as_shown("Hi\n");
+  std::string expected = banner_shown + as_shown("Hi\n");
   EXPECT_EQ(terminal.screen_once(expected.size()), expected);
   EXPECT_TRUE(terminal.waiting());
 
   terminal.type("there@\r");
   expected += as_shown("there@\n") +
-              as_shown("You typed 9 characters\n\n72, 104, 8, 113, 100, 96, 108, 94") + question;
+              as_shown("You typed 9 characters\n\n72, 104, 8, 113, 100, 96, 108, 94") +
+              question_shown;
   EXPECT_EQ(terminal.screen_once(expected.size()), expected);
   EXPECT_TRUE(terminal.waiting());
 
@@ -178,13 +179,12 @@ TEST_F(terminal_test, text_over_several_lines_waits_for_the_at) {
 
 TEST_F(terminal_test, ends_by_itself_after_yes) {
   terminal.type("abc@\r");
-  const std::string asked =
-      banner + as_shown("abc@\n") + as_shown("You typed 4 characters\n\n97, 97, 97") + question;
+  const std::string asked = banner_shown + as_shown("abc@\n") +
+                            as_shown("You typed 4 characters\n\n97, 97, 97") + question_shown;
   EXPECT_EQ(terminal.screen_once(asked.size()), asked);
   terminal.type("yes\r");
   EXPECT_EQ(terminal.exit_status(), 0);
-  EXPECT_EQ(terminal.screen_once(0),
-            asked + as_shown("yes\n") + as_shown("\nData saved to 'Wenlowe.txt'."));
+  EXPECT_EQ(terminal.screen_once(0), asked + as_shown("yes\n") + as_shown(confirmation));
 }
 
 TEST(terminal_end_test, ends_by_itself_at_end_of_input_and_after_an_over_long_text) {
@@ -200,22 +200,24 @@ TEST(terminal_end_test, ends_by_itself_at_end_of_input_and_after_an_over_long_te
     codes += i < 1998 ? ", " : "";
   }
   const Case cases[] = {
-      {"end of input at the prompt", "\x04", as_shown("You typed 0 characters\n\n") + question},
+      {"end of input at the prompt", "\x04",
+       as_shown("You typed 0 characters\n\n") + question_shown},
       {"end of input after some text", "Hello\r\x04",
        as_shown("Hello\n") + as_shown("You typed 6 characters\n\n72, 100, 106, 105, 107, 5") +
-           question},
+           question_shown},
       {"over-long text", long_line + "\r",
-       as_shown(long_line + "\n") + as_shown("You typed 1999 characters\n\n" + codes) + question},
+       as_shown(long_line + "\n") + as_shown("You typed 1999 characters\n\n" + codes) +
+           question_shown},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const TempDir dir;
     Terminal terminal(dir);
     ASSERT_TRUE(terminal.started());
-    terminal.screen_once(banner.size());
+    terminal.screen_once(banner_shown.size());
     terminal.type(c.keys);
     EXPECT_EQ(terminal.exit_status(), 0);
-    EXPECT_EQ(terminal.screen_once(0), banner + c.shown);
+    EXPECT_EQ(terminal.screen_once(0), banner_shown + c.shown);
   }
 }
 
