@@ -42,12 +42,11 @@ void expect_run(const Case& c) {
 TEST(cli_test, typed_text_is_counted_shown_and_saved_on_yes) {
   // Byte 128 at position 0 gives code -128, 'A' at position 65 gives 0.
   const std::string zero_and_lowest = "\x80" + std::string(64, '.') + "A" + std::string(63, '.');
-  const std::string hello = "72, 100, 106, 105, 107";
   const Case cases[] = {
-      {"typical run", "Hello@\ny\n\n", screen(6, hello, confirmation), hello_listing},
-      {"answer on the text's line", "Hello@y", screen(6, hello, confirmation), hello_listing},
+      {"typical run", "Hello@\ny\n\n", screen(6, hello_codes, confirmation), hello_listing},
+      {"answer on the text's line", "Hello@y", screen(6, hello_codes, confirmation), hello_listing},
       {"answer Y after blanks and empty lines", "Hello@\n\n \t\n  Y\n\n",
-       screen(6, hello, confirmation), hello_listing},
+       screen(6, hello_codes, confirmation), hello_listing},
       {"answer yes", "abc@yes\n", screen(4, "97, 97, 97", confirmation), "VarName\tDB\t97,97,97"},
       {"text over several lines", "Hi\nthere@\ny\n\n",
        screen(9, "72, 104, 8, 113, 100, 96, 108, 94", confirmation),
@@ -71,15 +70,15 @@ TEST(cli_test, typed_text_is_counted_shown_and_saved_on_yes) {
 }
 
 TEST(cli_test, no_and_missing_answers_save_nothing) {
-  const std::string hello = "72, 100, 106, 105, 107";
   const Case cases[] = {
-      {"answer n", "Hello@\nn\n\n", screen(6, hello), std::nullopt},
-      {"answer x", "Hello@x", screen(6, hello), std::nullopt},
+      {"answer n", "Hello@\nn\n\n", screen(6, hello_codes), std::nullopt},
+      {"answer x", "Hello@x", screen(6, hello_codes), std::nullopt},
       {"'@' alone", "@\nn\n\n", screen(1, ""), std::nullopt},
       {"nothing typed", "", screen(0, ""), std::nullopt},
-      {"input ends in the text", "Hello", screen(5, hello), std::nullopt},
-      {"input ends right after the text", "Hello@", screen(6, hello), std::nullopt},
-      {"input ends in blanks before the answer", "Hello@\n \n", screen(6, hello), std::nullopt},
+      {"input ends in the text", "Hello", screen(5, hello_codes), std::nullopt},
+      {"input ends right after the text", "Hello@", screen(6, hello_codes), std::nullopt},
+      {"input ends in blanks before the answer", "Hello@\n \n", screen(6, hello_codes),
+       std::nullopt},
       {"2000 characters", full + "a@y\n\n", screen(1999, codes_of(full, ", ")), std::nullopt},
   };
   for (const Case& c : cases) {
@@ -123,7 +122,6 @@ TEST(cli_test, existing_listing_is_replaced_and_kept_on_no) {
 }
 
 TEST(cli_test, failed_save_says_why_in_place_of_the_confirmation) {
-  const std::string hello = "72, 100, 106, 105, 107";
   struct Failure {
     const char* what;
     void (*plant)(const TempDir&);
@@ -147,7 +145,7 @@ TEST(cli_test, failed_save_says_why_in_place_of_the_confirmation) {
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.output,
-              screen(6, hello, "\nData not saved to 'Wenlowe.txt': "s + f.reason + "."));
+              screen(6, hello_codes, "\nData not saved to 'Wenlowe.txt': "s + f.reason + "."));
   }
 }
 

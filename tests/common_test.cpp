@@ -11,18 +11,18 @@
 
 #include "common/console.hpp"
 #include "common/decimal.hpp"
+#include "memory_console.hpp"
 #include "test_support.hpp"
 
 namespace offsetdb {
 namespace {
 
+using testing::MemoryConsole;
 using testing::MemoryFile;
 
 TEST(common_test, output_is_flushed_before_the_input_is_read) {
-  const MemoryFile keyboard("xy");
-  const MemoryFile screen;
-  ConsoleOutput output(screen.fd());
-  ConsoleInput input(keyboard.fd(), output);
+  MemoryConsole console("xy");
+  auto& [keyboard, screen, output, input] = console;
 
   output.write("prompt: ");
   EXPECT_EQ(screen.content(), "");
@@ -31,10 +31,8 @@ TEST(common_test, output_is_flushed_before_the_input_is_read) {
 }
 
 TEST(common_test, input_that_left_good_stays_so) {
-  const MemoryFile keyboard("");
-  const MemoryFile screen;
-  ConsoleOutput output(screen.fd());
-  ConsoleInput input(keyboard.fd(), output);
+  MemoryConsole console("");
+  auto& [keyboard, screen, output, input] = console;
 
   EXPECT_EQ(input.get(), -1);
   EXPECT_EQ(input.state(), InputState::ended);
@@ -135,10 +133,8 @@ TEST(common_test, long_output_arrives_whole_and_in_order) {
 }
 
 TEST(common_test, unread_bytes_go_back_to_a_seekable_input) {
-  const MemoryFile keyboard("abcdef");
-  const MemoryFile screen;
-  ConsoleOutput output(screen.fd());
-  ConsoleInput input(keyboard.fd(), output);
+  MemoryConsole console("abcdef");
+  auto& [keyboard, screen, output, input] = console;
 
   EXPECT_EQ(input.get(), 'a');
   EXPECT_EQ(input.peek(), 'b');

@@ -6,13 +6,14 @@
 
 #include "common/console.hpp"
 #include "dialogue/capture.hpp"
+#include "memory_console.hpp"
 #include "test_support.hpp"
 
 namespace offsetdb {
 namespace {
 
 using namespace std::string_literals;
-using testing::MemoryFile;
+using testing::MemoryConsole;
 
 TEST(dialogue_test, text_runs_to_the_first_at_and_keeps_every_byte_before_it) {
   const std::string full(1999, 'a');
@@ -43,10 +44,8 @@ TEST(dialogue_test, text_runs_to_the_first_at_and_keeps_every_byte_before_it) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("input of " + std::to_string(c.input.size()) + " bytes: " + c.input.substr(0, 12));
-    const MemoryFile keyboard(c.input);
-    const MemoryFile screen;
-    ConsoleOutput output(screen.fd());
-    ConsoleInput input(keyboard.fd(), output);
+    MemoryConsole console(c.input);
+    auto& [keyboard, screen, output, input] = console;
     TextBuffer text;
     text.fill('#');
 
@@ -62,10 +61,8 @@ TEST(dialogue_test, text_runs_to_the_first_at_and_keeps_every_byte_before_it) {
 }
 
 TEST(dialogue_test, stored_bytes_are_followed_by_a_zero_byte) {
-  const MemoryFile keyboard("ab\0cd@"s);
-  const MemoryFile screen;
-  ConsoleOutput output(screen.fd());
-  ConsoleInput input(keyboard.fd(), output);
+  MemoryConsole console("ab\0cd@"s);
+  auto& [keyboard, screen, output, input] = console;
   TextBuffer text;
   text.fill('#');
 

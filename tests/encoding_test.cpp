@@ -7,12 +7,12 @@
 
 #include "common/console.hpp"
 #include "encoding/offset_code.hpp"
-#include "test_support.hpp"
+#include "memory_console.hpp"
 
 namespace offsetdb {
 namespace {
 
-using testing::MemoryFile;
+using testing::MemoryConsole;
 
 TEST(encoding_test, byte_is_lowered_by_its_position_modulo_256) {
   struct Case {
@@ -42,12 +42,10 @@ TEST(encoding_test, every_code_is_written_as_plain_signed_decimal) {
 std::string code_list_of(std::string_view text_bytes, TextBuffer& text) {
   text.fill(0);
   text_bytes.copy(reinterpret_cast<char*>(text.data()), text_bytes.size());
-  const MemoryFile screen;
-  {
-    ConsoleOutput output(screen.fd());
-    write_code_list(output, text, text_bytes.size());
-  }
-  return screen.content();
+  MemoryConsole console;
+  write_code_list(console.output, text, text_bytes.size());
+  console.output.flush();
+  return console.screen.content();
 }
 
 TEST(encoding_test, code_list_is_one_line_of_codes_separated_by_comma_and_blank) {

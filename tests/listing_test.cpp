@@ -14,6 +14,7 @@
 #include "common/console.hpp"
 #include "listing/db_listing.hpp"
 #include "listing/save_offer.hpp"
+#include "memory_console.hpp"
 #include "session.hpp"
 #include "test_support.hpp"
 
@@ -22,12 +23,12 @@ namespace {
 
 using testing::confirmation;
 using testing::InTempDir;
-using testing::MemoryFile;
+using testing::MemoryConsole;
 using testing::question;
 using testing::read_file;
 using testing::write_file;
 
-TextBuffer codes_of(const std::vector<int>& codes) {
+TextBuffer buffer_of(const std::vector<int>& codes) {
   TextBuffer buffer{};
   for (std::size_t i = 0; i < codes.size(); ++i) {
     buffer[i] = std::bit_cast<unsigned char>(static_cast<OffsetCode>(codes[i]));
@@ -60,7 +61,7 @@ TEST(listing_test, listing_is_label_directive_and_comma_separated_codes) {
       {{0, -128, 127, -1, 0}, "VarName\tDB\t0,-128,127,-1,0"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(listing_of(codes_of(c.codes), c.codes.size()), c.listing);
+    EXPECT_EQ(listing_of(buffer_of(c.codes), c.codes.size()), c.listing);
   }
 }
 
@@ -83,7 +84,7 @@ TEST(listing_test, carriage_return_after_every_hundredth_code) {
   };
   for (const Case& c : cases) {
     const std::vector<int> codes(c.count, -7);
-    const std::string listing = listing_of(codes_of(codes), c.count);
+    const std::string listing = listing_of(buffer_of(codes), c.count);
     EXPECT_EQ(listing, "VarName\tDB\t" + c.codes) << c.count << " codes";
     EXPECT_EQ(listing.size(), 11 + 2 * c.count + (c.count - 1) + c.count / 100);
     EXPECT_EQ(listing.find('\n'), std::string::npos);
@@ -93,7 +94,7 @@ TEST(listing_test, carriage_return_after_every_hundredth_code) {
 TEST(listing_test, longest_listing_fills_its_store_exactly) {
   const std::vector<int> codes(max_text_length, -128);
   const std::string line = repeat("-128,", 100) + "\r";
-  const std::string listing = listing_of(codes_of(codes), max_text_length);
+  const std::string listing = listing_of(buffer_of(codes), max_text_length);
   EXPECT_EQ(listing, "VarName\tDB\t" + repeat(line, 19) + repeat("-128,", 98) + "-128");
   EXPECT_EQ(listing.size(), max_listing_size);
 }
@@ -101,7 +102,7 @@ TEST(listing_test, longest_listing_fills_its_store_exactly) {
 class listing_file_test : public ::testing::Test {
  protected:
   InTempDir here_;
-  const TextBuffer hello_ = codes_of({72, 100, 106, 105, 107});
+  const TextBuffer hello_ = buffer_of({72, 100, 106, 105, 107});
 };
 
 TEST_F(listing_file_test, file_holds_the_listing_and_replaces_a_longer_one) {
@@ -156,20 +157,16 @@ struct Offer {
 
 Offer offer_save_on(std::string_view typed, const TextBuffer& codes, std::size_t length,
                     bool input_failed = false) {
-  const MemoryFile keyboard(typed);
-  const MemoryFile screen;
-  Offer offer;
-  {
-    ConsoleOutput output(screen.fd());
-    ConsoleInput input(keyboard.fd(), output);
-    if (input_failed) {
-      input.fail();
-    }
-    offer.outcome = offer_save(input, output, codes, length);
-    input.give_back_unread();
+  MemoryConsole console(typed);
+  if (input_failed) {
+    console.input.fail();
   }
-  offer.screen = screen.content();
-  offer.unread = keyboard.rest();
+  Offer offer;
+  offer.outcome = offer_save(console.input, console.output, codes, length);
+  console.input.give_back_unread();
+  console.output.flush();
+  offer.screen = console.screen.content();
+  offer.unread = console.keyboard.rest();
   offer.file = read_file(listing_file_name);
   return offer;
 }

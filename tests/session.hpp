@@ -12,6 +12,9 @@ inline constexpr std::string_view banner =
 inline constexpr std::string_view question = "\n\nDo you want to save results [Y/N]";
 inline constexpr std::string_view confirmation = "\nData saved to 'Wenlowe.txt'.";
 
+/// The codes of the text "Hello" on the screen.
+inline constexpr std::string_view hello_codes = "72, 100, 106, 105, 107";
+
 /// The listing of the text "Hello".
 inline const std::string hello_listing = "VarName\tDB\t72,100,106,105,107";
 
