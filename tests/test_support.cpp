@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -311,6 +312,52 @@ Outcome run_program(const TempDir& dir, const Launch& launch) {
 
 const char* program_path() {
   return OFFSETDB_PROGRAM;
+}
+
+std::optional<std::string> find_on_path(std::string_view command) {
+  const char* path = std::getenv("PATH");
+  std::string_view directories = path != nullptr ? path : "";
+  while (!directories.empty()) {
+    const std::size_t colon = std::min(directories.find(':'), directories.size());
+    std::string candidate = std::string(directories.substr(0, colon)) + "/" + std::string(command);
+    if (colon > 0 && access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+    directories.remove_prefix(std::min(colon + 1, directories.size()));
+  }
+  return std::nullopt;
+}
+
+ToolRun run_tool(const TempDir& dir, const std::vector<std::string>& argv) {
+  const std::string log = dir.file(".tool-output");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  std::vector<char*> args;
+  for (const std::string& arg : argv) {
+    args.push_back(const_cast<char*>(arg.c_str()));
+  }
+  args.push_back(nullptr);
+  pid_t child = 0;
+  const int error = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    errno = error;
+    fail_with_errno("posix_spawnp");
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) {
+      fail_with_errno("waitpid");
+    }
+  }
+  ToolRun run{.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+              .output = read_file(log).value_or("")};
+  unlink(log.c_str());
+  return run;
 }
 
 }  // namespace offsetdb::testing

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace offsetdb::testing {
 
@@ -99,5 +100,17 @@ Outcome run_program(const TempDir& dir, const Launch& launch);
 
 /// The built program's path.
 const char* program_path();
+
+/// The full path of a command found on PATH, or nothing when there is none.
+std::optional<std::string> find_on_path(std::string_view command);
+
+/// What a run of another command printed and how it ended.
+struct ToolRun {
+  int exit_status = -1;  ///< Its exit status, or -1 when it did not exit by itself.
+  std::string output;    ///< Standard output and standard error together.
+};
+
+/// Runs a command found on PATH with the given arguments and waits for it.
+ToolRun run_tool(const TempDir& dir, const std::vector<std::string>& argv);
 
 }  // namespace offsetdb::testing
