@@ -61,7 +61,7 @@ class Terminal {
   [[nodiscard]] bool started() const { return child_ > 0 && master_ >= 0; }
 
   /// Sends keys as typed; Enter is "\r".
-  void type(std::string_view keys) {
+  void type(std::string_view keys) {  // NOLINT(readability-make-member-function-const): it types
     ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
 
