@@ -1,0 +1,27 @@
+# The Debian package, made by cpack -G DEB in a configured build (the package preset uses the
+# release build). Its dependencies are worked out from the executable by dpkg-shlibdeps.
+set(OFFSETDB_PACKAGE_MAINTAINER
+    "offsetdb maintainers <maintainers@users.noreply.c-seed-deca745d.example>"
+    CACHE STRING "Name and e-mail address for the Maintainer field of the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME offsetdb)
+set(CPACK_PACKAGE_VENDOR offsetdb)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "text to position-offset byte codes, saved as an assembler DB listing")
+# Wrapped as a Debian description wants it: each line becomes one of the package's.
+set(CPACK_PACKAGE_DESCRIPTION
+    "offsetdb reads a text ending in @, lowers every byte by its position in the
+text (modulo 256), shows the results as signed decimal numbers and, on request,
+saves them to Wenlowe.txt as a DB data definition labelled VarName, ready to
+paste into an assembler source whose decoding loop adds the position back.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${OFFSETDB_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+include(CPack)

@@ -1,0 +1,18 @@
+#!/bin/sh
+# Checks an installed tree (a --prefix, or the usr/ of an unpacked package): the program and its
+# manual page are where they belong, and the installed program does one full save.
+set -eu
+root=$1
+test -x "$root/bin/offsetdb" || { echo "no executable $root/bin/offsetdb"; exit 1; }
+test -s "$root/share/man/man1/offsetdb.1" || { echo "no manual page in $root/share/man/man1"; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf 'Hello@y\n\n' > "$work/typed"
+(cd "$work" && "$root/bin/offsetdb" < typed > screen 2> errors)
+printf 'Program by Hollowmere\nType your text here (finish with @ character):\nYou typed 6 characters\n\n72, 100, 106, 105, 107\n\nDo you want to save results [Y/N]\nData saved to '\''Wenlowe.txt'\''.' > "$work/expected-screen"
+printf 'VarName\tDB\t72,100,106,105,107' > "$work/expected-listing"
+cmp "$work/screen" "$work/expected-screen"
+cmp "$work/Wenlowe.txt" "$work/expected-listing"
+test ! -s "$work/errors" || { cat "$work/errors"; exit 1; }
+echo "$root/bin/offsetdb saved 'Hello' as expected"
