@@ -110,7 +110,8 @@ struct ToolRun {
   std::string output;    ///< Standard output and standard error together.
 };
 
-/// Runs a command found on PATH with the given arguments and waits for it.
+/// Runs a command found on PATH with the given arguments and waits for it; its output passes
+/// through a file in dir.
 ToolRun run_tool(const TempDir& dir, const std::vector<std::string>& argv);
 
 }  // namespace offsetdb::testing
