@@ -1,4 +1,9 @@
-// Text capture: where the text ends, what is counted, and what stays unread.
+// Text capture: where the text ends, what is counted, and what stays unread; and the save
+// offer: which answers save, and what the offer leaves unread.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -6,14 +11,20 @@
 
 #include "common/console.hpp"
 #include "dialogue/capture.hpp"
+#include "dialogue/save_offer.hpp"
 #include "memory_console.hpp"
+#include "session.hpp"
 #include "test_support.hpp"
 
 namespace offsetdb {
 namespace {
 
 using namespace std::string_literals;
+using testing::confirmation;
+using testing::InTempDir;
 using testing::MemoryConsole;
+using testing::question;
+using testing::read_file;
 
 TEST(dialogue_test, text_runs_to_the_first_at_and_keeps_every_byte_before_it) {
   const std::string full(1999, 'a');
@@ -69,6 +80,92 @@ TEST(dialogue_test, stored_bytes_are_followed_by_a_zero_byte) {
   capture_text(input, text);
 
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.data()), 6), "ab\0cd\0"s);
+}
+
+class save_offer_test : public ::testing::Test {
+ protected:
+  InTempDir here_;
+  const TextBuffer hello_ = {72, 100, 106, 105, 107};
+};
+
+struct Offer {
+  SaveOutcome outcome;
+  std::string screen;
+  std::string unread;
+  std::optional<std::string> file;
+};
+
+Offer offer_save_on(std::string_view typed, const TextBuffer& codes, std::size_t length,
+                    bool input_failed = false) {
+  MemoryConsole console(typed);
+  if (input_failed) {
+    console.input.fail();
+  }
+  Offer offer;
+  offer.outcome = offer_save(console.input, console.output, codes, length, {});
+  console.input.give_back_unread();
+  console.output.flush();
+  offer.screen = console.screen.content();
+  offer.unread = console.keyboard.rest();
+  offer.file = read_file(listing_file_name);
+  return offer;
+}
+
+TEST_F(save_offer_test, yes_is_the_first_non_blank_character_y_or_Y) {
+  struct Case {
+    std::string_view typed;
+    std::string_view unread;
+  };
+  const Case cases[] = {
+      {"y\n\n", "\n\n"},
+      {"Y", ""},
+      {"yes\n", "es\n"},
+      {" \t\n\v\f\r\n\ny\n", "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed));
+    unlink(listing_file_name);
+    const Offer offer = offer_save_on(c.typed, hello_, 5);
+    EXPECT_TRUE(offer.outcome.requested);
+    EXPECT_FALSE(offer.outcome.failed());
+    EXPECT_EQ(offer.screen, std::string(question) + std::string(confirmation));
+    EXPECT_EQ(offer.unread, c.unread);
+    EXPECT_EQ(offer.file, testing::hello_listing);
+  }
+}
+
+TEST_F(save_offer_test, any_other_answer_or_none_is_no) {
+  struct Case {
+    std::string_view typed;
+    std::string_view unread;
+  };
+  const Case cases[] = {
+      {"n\n\n", "\n\n"}, {"N", ""}, {"x", ""}, {"1\n", "\n"}, {" Ny", "y"}, {"", ""}, {"\n \n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed));
+    const Offer offer = offer_save_on(c.typed, hello_, 5);
+    EXPECT_FALSE(offer.outcome.requested);
+    EXPECT_EQ(offer.screen, question);
+    EXPECT_EQ(offer.unread, c.unread);
+    EXPECT_EQ(offer.file, std::nullopt);
+  }
+}
+
+TEST_F(save_offer_test, input_not_good_takes_no_answer) {
+  const Offer offer = offer_save_on("y\n", hello_, 5, true);
+  EXPECT_FALSE(offer.outcome.requested);
+  EXPECT_EQ(offer.screen, question);
+  EXPECT_EQ(offer.unread, "y\n");
+  EXPECT_EQ(offer.file, std::nullopt);
+}
+
+TEST_F(save_offer_test, failed_save_withholds_the_confirmation) {
+  ASSERT_EQ(mkdir(listing_file_name, 0755), 0);
+  const Offer offer = offer_save_on("y", hello_, 5);
+  EXPECT_TRUE(offer.outcome.failed());
+  EXPECT_EQ(offer.outcome.error, EISDIR);
+  EXPECT_EQ(offer.screen, question);
 }
 
 }  // namespace

@@ -11,20 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include "common/console.hpp"
 #include "listing/db_listing.hpp"
-#include "listing/save_offer.hpp"
-#include "memory_console.hpp"
 #include "session.hpp"
 #include "test_support.hpp"
 
 namespace offsetdb {
 namespace {
 
-using testing::confirmation;
 using testing::InTempDir;
-using testing::MemoryConsole;
-using testing::question;
 using testing::read_file;
 using testing::write_file;
 
@@ -46,7 +40,7 @@ std::string repeat(std::string_view piece, std::size_t times) {
 
 std::string listing_of(const TextBuffer& codes, std::size_t length) {
   ListingBytes bytes;
-  return {bytes.data(), format_db_listing(codes, length, bytes)};
+  return {bytes.data(), format_db_listing(codes, length, {}, bytes)};
 }
 
 TEST(listing_test, listing_is_label_directive_and_comma_separated_codes) {
@@ -91,12 +85,19 @@ TEST(listing_test, carriage_return_after_every_hundredth_code) {
   }
 }
 
-TEST(listing_test, longest_listing_fills_its_store_exactly) {
+TEST(listing_test, longest_listings_fit_their_store) {
   const std::vector<int> codes(max_text_length, -128);
   const std::string line = repeat("-128,", 100) + "\r";
   const std::string listing = listing_of(buffer_of(codes), max_text_length);
   EXPECT_EQ(listing, "VarName\tDB\t" + repeat(line, 19) + repeat("-128,", 98) + "-128");
-  EXPECT_EQ(listing.size(), max_listing_size);
+
+  // The longest label, and a line break after every code.
+  const std::string label(max_label_length, 'L');
+  ListingBytes bytes;
+  const std::size_t size = format_db_listing(buffer_of(codes), max_text_length, {label, 1}, bytes);
+  EXPECT_EQ(std::string(bytes.data(), size),
+            label + "\tDB\t" + repeat("-128,\r", max_text_length - 1) + "-128\r");
+  EXPECT_LE(size + 8, max_listing_size);  // with room for the spare bytes of the last copy
 }
 
 class listing_file_test : public ::testing::Test {
@@ -107,7 +108,7 @@ class listing_file_test : public ::testing::Test {
 
 TEST_F(listing_file_test, file_holds_the_listing_and_replaces_a_longer_one) {
   write_file(listing_file_name, std::string(5000, 'z'));
-  const ListingResult result = write_db_listing(hello_, 5);
+  const ListingResult result = write_db_listing(hello_, 5, listing_file_name, {});
   EXPECT_TRUE(result);
   EXPECT_EQ(result.error, 0);
   EXPECT_EQ(read_file(listing_file_name), testing::hello_listing);
@@ -117,7 +118,7 @@ TEST_F(listing_file_test, new_file_gets_0666_under_the_umask) {
   for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
     unlink(listing_file_name);
     const mode_t previous = umask(mask);
-    const ListingResult result = write_db_listing(hello_, 5);
+    const ListingResult result = write_db_listing(hello_, 5, listing_file_name, {});
     umask(previous);
     ASSERT_TRUE(result);
     struct stat info {};
@@ -142,90 +143,10 @@ TEST_F(listing_file_test, save_that_cannot_complete_fails_with_its_reason) {
     SCOPED_TRACE(c.what);
     const InTempDir fresh;
     c.plant();
-    const ListingResult result = write_db_listing(hello_, 5);
+    const ListingResult result = write_db_listing(hello_, 5, listing_file_name, {});
     EXPECT_FALSE(result);
     EXPECT_EQ(result.error, c.error);
   }
-}
-
-struct Offer {
-  SaveOutcome outcome;
-  std::string screen;
-  std::string unread;
-  std::optional<std::string> file;
-};
-
-Offer offer_save_on(std::string_view typed, const TextBuffer& codes, std::size_t length,
-                    bool input_failed = false) {
-  MemoryConsole console(typed);
-  if (input_failed) {
-    console.input.fail();
-  }
-  Offer offer;
-  offer.outcome = offer_save(console.input, console.output, codes, length);
-  console.input.give_back_unread();
-  console.output.flush();
-  offer.screen = console.screen.content();
-  offer.unread = console.keyboard.rest();
-  offer.file = read_file(listing_file_name);
-  return offer;
-}
-
-TEST_F(listing_file_test, yes_is_the_first_non_blank_character_y_or_Y) {
-  struct Case {
-    std::string_view typed;
-    std::string_view unread;
-  };
-  const Case cases[] = {
-      {"y\n\n", "\n\n"},
-      {"Y", ""},
-      {"yes\n", "es\n"},
-      {" \t\n\v\f\r\n\ny\n", "\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.typed));
-    unlink(listing_file_name);
-    const Offer offer = offer_save_on(c.typed, hello_, 5);
-    EXPECT_TRUE(offer.outcome.requested);
-    EXPECT_FALSE(offer.outcome.failed());
-    EXPECT_EQ(offer.screen, std::string(question) + std::string(confirmation));
-    EXPECT_EQ(offer.unread, c.unread);
-    EXPECT_EQ(offer.file, testing::hello_listing);
-  }
-}
-
-TEST_F(listing_file_test, any_other_answer_or_none_is_no) {
-  struct Case {
-    std::string_view typed;
-    std::string_view unread;
-  };
-  const Case cases[] = {
-      {"n\n\n", "\n\n"}, {"N", ""}, {"x", ""}, {"1\n", "\n"}, {" Ny", "y"}, {"", ""}, {"\n \n", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.typed));
-    const Offer offer = offer_save_on(c.typed, hello_, 5);
-    EXPECT_FALSE(offer.outcome.requested);
-    EXPECT_EQ(offer.screen, question);
-    EXPECT_EQ(offer.unread, c.unread);
-    EXPECT_EQ(offer.file, std::nullopt);
-  }
-}
-
-TEST_F(listing_file_test, input_not_good_takes_no_answer) {
-  const Offer offer = offer_save_on("y\n", hello_, 5, true);
-  EXPECT_FALSE(offer.outcome.requested);
-  EXPECT_EQ(offer.screen, question);
-  EXPECT_EQ(offer.unread, "y\n");
-  EXPECT_EQ(offer.file, std::nullopt);
-}
-
-TEST_F(listing_file_test, failed_save_withholds_the_confirmation) {
-  ASSERT_EQ(mkdir(listing_file_name, 0755), 0);
-  const Offer offer = offer_save_on("y", hello_, 5);
-  EXPECT_TRUE(offer.outcome.failed());
-  EXPECT_EQ(offer.outcome.error, EISDIR);
-  EXPECT_EQ(offer.screen, question);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // The buffered console input and output.
 #include "common/console.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -47,7 +45,7 @@ int ConsoleInput::peek() noexcept {
 
 bool ConsoleInput::fill() noexcept {
   prompts_.flush();
-  const ssize_t got = read_some(fd_, buffer_.data(), buffer_.size());
+  const std::ptrdiff_t got = read_some(fd_, buffer_.data(), buffer_.size());
   if (got <= 0) {
     state_ = got == 0 ? InputState::ended : InputState::failed;
     return false;
@@ -57,9 +55,15 @@ bool ConsoleInput::fill() noexcept {
   return true;
 }
 
+std::span<const unsigned char> ConsoleInput::buffered() noexcept {
+  if (state_ != InputState::good || (next_ == end_ && !fill())) {
+    return {};
+  }
+  return {buffer_.data() + next_, end_ - next_};
+}
+
 void ConsoleInput::give_back_unread() noexcept {
-  const auto unread = static_cast<off_t>(end_ - next_);
-  if (unread > 0 && lseek(fd_, -unread, SEEK_CUR) >= 0) {
+  if (next_ < end_ && seek_back(fd_, end_ - next_)) {
     next_ = end_;
   }
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "common/types.hpp"
@@ -22,8 +23,8 @@ class ConsoleOutput {
 
   /// Appends text.
   void write(std::string_view text) noexcept {
-    // Most texts are a code or a separator: a byte loop beats a call to memcpy.
-    if (text.size() <= buffer_.size() - used_) {
+    // Most texts are short: for them a byte loop beats a call to memcpy.
+    if (text.size() <= 16 && text.size() <= buffer_.size() - used_) {
       for (const char c : text) {
         buffer_[used_++] = c;
       }
@@ -70,6 +71,13 @@ class ConsoleInput {
 
   /// Returns the next byte without taking it, or -1 as get does.
   int peek() noexcept;
+
+  /// The bytes read ahead and not yet taken, reading more when there are none; empty when the
+  /// input is not good or now comes to its end or fails.
+  std::span<const unsigned char> buffered() noexcept;
+
+  /// Takes count bytes of those buffered returns.
+  void take(std::size_t count) noexcept { next_ += count; }
 
   /// Marks the input failed: no later read takes anything.
   void fail() noexcept { state_ = InputState::failed; }

@@ -2,20 +2,28 @@
 #include "encoding/offset_code.hpp"
 
 #include <algorithm>
-#include <bit>
+#include <array>
 
 namespace offsetdb {
 
+namespace {
+
+constexpr PackedForms plain_forms = make_packed_forms("");
+constexpr PackedForms listed_forms = make_packed_forms(", ");
+
+}  // namespace
+
 void write_code_list(ConsoleOutput& output, TextBuffer& text, std::size_t length) noexcept {
   length = std::min(length, max_text_length);  // a text is never longer
-  for (std::size_t position = 0; position < length; ++position) {
-    const OffsetCode code = encode_byte(text[position], position);
-    text[position] = std::bit_cast<unsigned char>(code);
-    output.write(format_code(code).view());
-    if (position + 1 < length) {
-      output.write(", ");
-    }
+  if (length == 0) {
+    return;
   }
+  encode_in_place({text.data(), length}, 0);
+  // Every code but the first behind ", ", and room for the last copy's spare bytes.
+  std::array<char, 6 * max_text_length + 8> list;
+  char* end = put_packed_forms(plain_forms, text.data(), 1, list.data());
+  end = put_packed_forms(listed_forms, text.data() + 1, length - 1, end);
+  output.write({list.data(), static_cast<std::size_t>(end - list.data())});
 }
 
 }  // namespace offsetdb

@@ -4,8 +4,10 @@
 
 #include <array>
 #include <bit>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "common/console.hpp"
@@ -16,6 +18,23 @@ namespace offsetdb {
 /// The code of the text byte at position: (byte - position) modulo 256, as a signed byte.
 [[nodiscard]] constexpr OffsetCode encode_byte(unsigned char byte, std::size_t position) noexcept {
   return static_cast<OffsetCode>(static_cast<unsigned char>(byte - position));
+}
+
+/// Lowers every byte by its position, the first byte being at position first: the encoder that
+/// every front end streams its text through.
+constexpr void encode_in_place(std::span<unsigned char> bytes, std::uint64_t first) noexcept {
+  auto position = static_cast<unsigned char>(first);
+  for (unsigned char& byte : bytes) {
+    byte = static_cast<unsigned char>(byte - position++);
+  }
+}
+
+/// Raises every byte by its position, the first byte being at position first: the decoder.
+constexpr void decode_in_place(std::span<unsigned char> bytes, std::uint64_t first) noexcept {
+  auto position = static_cast<unsigned char>(first);
+  for (unsigned char& byte : bytes) {
+    byte = static_cast<unsigned char>(byte + position++);
+  }
 }
 
 /// The decimal form of a code, "-128" to "127", held in place.
@@ -58,6 +77,43 @@ inline constexpr std::array<CodeText, 256> code_texts = [] {
 /// The decimal form of a code: a "-" when it is negative, no sign otherwise, no leading zeros.
 [[nodiscard]] constexpr const CodeText& format_code(OffsetCode code) noexcept {
   return detail::code_texts[std::bit_cast<std::uint8_t>(code)];
+}
+
+/// A code's decimal form after a fixed prefix, in eight bytes whose last holds the length: one
+/// eight-byte copy writes it, and the bytes past the length are written over by what follows.
+using PackedForm = std::array<char, 8>;
+
+/// The packed forms of the 256 codes, indexed by the code's byte.
+using PackedForms = std::array<PackedForm, 256>;
+
+/// The packed forms of every code behind prefix, which is at most 3 characters long.
+constexpr PackedForms make_packed_forms(std::string_view prefix) noexcept {
+  PackedForms forms{};
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string_view digits = format_code(static_cast<OffsetCode>(byte)).view();
+    PackedForm& form = forms[static_cast<std::size_t>(byte)];
+    std::size_t size = 0;
+    for (const char c : prefix) {
+      form[size++] = c;
+    }
+    for (const char c : digits) {
+      form[size++] = c;
+    }
+    form[7] = static_cast<char>(size);
+  }
+  return forms;
+}
+
+/// Writes the packed forms of count codes at out and returns the end of what they used. Up to
+/// 8 bytes are written past the end: out must have that much room beyond the forms.
+inline char* put_packed_forms(const PackedForms& forms, const unsigned char* codes,
+                              std::size_t count, char* out) noexcept {
+  for (std::size_t i = 0; i < count; ++i) {
+    const PackedForm& form = forms[codes[i]];
+    std::memcpy(out, form.data(), form.size());
+    out += form[7];
+  }
+  return out;
 }
 
 /// Encodes the first length bytes of text in place and writes their codes, separated by ", ".

@@ -1,22 +1,22 @@
-// The listing file: the offset codes as an assembler DB data definition labelled VarName, with a
-// carriage return after every 100th code.
+// The listing file of a text the dialogue holds: its codes laid out whole in a fixed store and
+// written over the file in one replacement.
 #pragma once
 
 #include <array>
 #include <cstddef>
-#include <span>
 
 #include "common/types.hpp"
+#include "listing/listing_writer.hpp"
 
 namespace offsetdb {
 
-/// The listing's file name, in the current working directory.
+/// The listing's file name when no other is given, in the current working directory.
 inline constexpr char listing_file_name[] = "Wenlowe.txt";
 
-/// The largest listing: label and tabs, max_text_length codes of up to 4 characters, the commas
-/// between them and a carriage return after every 100th.
-inline constexpr std::size_t max_listing_size =
-    11 + 4 * max_text_length + (max_text_length - 1) + max_text_length / 100;
+/// Room for the largest listing of a text the dialogue holds, spare copy bytes included.
+inline constexpr std::size_t max_listing_size = ListingWriter::max_start_size +
+                                                ListingWriter::max_put_size(max_text_length) +
+                                                ListingWriter::max_finish_size;
 
 /// Storage for one listing.
 using ListingBytes = std::array<char, max_listing_size>;
@@ -31,9 +31,11 @@ struct ListingResult {
 
 /// Lays out the listing of the first length codes in codes; returns the bytes it used in out.
 std::size_t format_db_listing(const TextBuffer& codes, std::size_t length,
-                              ListingBytes& out) noexcept;
+                              const ListingStyle& style, ListingBytes& out) noexcept;
 
-/// Writes the listing of the first length codes to the listing file, replacing its content.
-[[nodiscard]] ListingResult write_db_listing(const TextBuffer& codes, std::size_t length) noexcept;
+/// Writes the listing of the first length codes to the file target, replacing its content.
+[[nodiscard]] ListingResult write_db_listing(const TextBuffer& codes, std::size_t length,
+                                             const char* target,
+                                             const ListingStyle& style) noexcept;
 
 }  // namespace offsetdb

@@ -1,7 +1,5 @@
 // The save offer.
-#include "listing/save_offer.hpp"
-
-#include "listing/db_listing.hpp"
+#include "dialogue/save_offer.hpp"
 
 namespace offsetdb {
 namespace {
@@ -21,16 +19,16 @@ char read_answer(ConsoleInput& input) noexcept {
 }
 
 SaveOutcome offer_save(ConsoleInput& input, ConsoleOutput& output, const TextBuffer& codes,
-                       std::size_t length) noexcept {
+                       std::size_t length, const SaveSettings& settings) noexcept {
   output.write("\n\nDo you want to save results [Y/N]");
   const char answer = read_answer(input);
   if (answer != 'Y' && answer != 'y') {
     return {};
   }
-  const ListingResult saved = write_db_listing(codes, length);
+  const ListingResult saved = write_db_listing(codes, length, settings.target, settings.style);
   if (saved) {
     output.write("\nData saved to '");
-    output.write(listing_file_name);
+    output.write(settings.target);
     output.write("'.");
   }
   return {true, saved.error};

@@ -6,8 +6,15 @@
 
 #include "common/console.hpp"
 #include "common/types.hpp"
+#include "listing/db_listing.hpp"
 
 namespace offsetdb {
+
+/// Where the dialogue saves its listing, and how it looks.
+struct SaveSettings {
+  const char* target = listing_file_name;  ///< The file the listing replaces.
+  ListingStyle style{};
+};
 
 /// What came of the save offer.
 struct SaveOutcome {
@@ -24,6 +31,6 @@ struct SaveOutcome {
 /// Asks whether to save the first length codes in codes and, on Y or y, writes the listing file
 /// and confirms it; writes no message when the save fails.
 SaveOutcome offer_save(ConsoleInput& input, ConsoleOutput& output, const TextBuffer& codes,
-                       std::size_t length) noexcept;
+                       std::size_t length, const SaveSettings& settings) noexcept;
 
 }  // namespace offsetdb

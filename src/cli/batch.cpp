@@ -1,0 +1,183 @@
+// The batch modes.
+#include "cli/batch.hpp"
+
+#include <array>
+#include <cerrno>
+#include <string_view>
+
+#include "cli/diagnostics.hpp"
+#include "common/decimal.hpp"
+#include "common/fd_io.hpp"
+#include "encoding/offset_code.hpp"
+#include "files/replaced_file.hpp"
+#include "listing/listing_reader.hpp"
+#include "listing/listing_writer.hpp"
+
+namespace offsetdb {
+namespace {
+
+constexpr std::size_t chunk_size = 16384;
+
+bool is_standard(const char* name) noexcept {
+  return name == nullptr || std::string_view(name) == "-";
+}
+
+/// The input of a batch run, a named file or standard input.
+class BatchInput {
+ public:
+  explicit BatchInput(const char* operand) noexcept
+      : name_(is_standard(operand) ? "standard input" : operand),
+        fd_(is_standard(operand) ? standard_input : open_input(operand)),
+        error_(fd_ < 0 ? errno : 0),
+        owned_(!is_standard(operand)) {}
+  BatchInput(const BatchInput&) = delete;
+  BatchInput& operator=(const BatchInput&) = delete;
+  ~BatchInput() {
+    if (owned_ && fd_ >= 0) {
+      close_descriptor(fd_);
+    }
+  }
+
+  /// False, having said why, when the input could not be opened.
+  [[nodiscard]] bool opened() const noexcept {
+    if (fd_ < 0) {
+      report(name_, error_text(error_));
+    }
+    return fd_ >= 0;
+  }
+
+  /// Reads the next piece; returns its size, 0 at the end, or -1 having said why.
+  std::ptrdiff_t read(void* into, std::size_t size) const noexcept {
+    const std::ptrdiff_t got = read_some(fd_, into, size);
+    if (got < 0) {
+      report(name_, error_text(errno));
+    }
+    return got;
+  }
+
+  [[nodiscard]] int fd() const noexcept { return fd_; }
+  [[nodiscard]] const char* name() const noexcept { return name_; }
+
+ private:
+  const char* name_;
+  int fd_;
+  int error_;
+  bool owned_;
+};
+
+/// The output of a batch run: standard output, or a file replaced once all is written.
+class BatchOutput {
+ public:
+  explicit BatchOutput(const char* target) noexcept
+      : name_(is_standard(target) ? "standard output" : target), to_file_(!is_standard(target)) {}
+
+  /// Opens the output; false, having said why, when it cannot be.
+  [[nodiscard]] bool open(const BatchInput& input) noexcept {
+    if (!to_file_) {
+      return true;
+    }
+    const int error = file_.open(name_, input.fd());
+    if (error == replacement_is_input) {
+      report(name_, "input file is output file");
+    } else if (error != 0) {
+      report(name_, error_text(error));
+    }
+    return error == 0;
+  }
+
+  /// Writes size bytes; false, having said why, when they could not all be written.
+  [[nodiscard]] bool write(const void* data, std::size_t size) const noexcept {
+    const int error = write_all(to_file_ ? file_.fd() : standard_output, data, size);
+    if (error != 0) {
+      report(name_, error_text(error));
+    }
+    return error == 0;
+  }
+
+  /// Puts a file in its target's place; false, having said why, when that failed.
+  [[nodiscard]] bool commit() noexcept {
+    const int error = to_file_ ? file_.commit() : 0;
+    if (error != 0) {
+      report(name_, error_text(error));
+    }
+    return error == 0;
+  }
+
+ private:
+  const char* name_;
+  bool to_file_;
+  ReplacedFile file_;
+};
+
+}  // namespace
+
+int run_encode(const Options& options) noexcept {
+  const BatchInput input(options.input);
+  BatchOutput output(options.output);
+  if (!input.opened() || !output.open(input)) {
+    return 1;
+  }
+  std::array<unsigned char, chunk_size> text;
+  std::array<char, ListingWriter::max_start_size + ListingWriter::max_put_size(chunk_size) +
+                       ListingWriter::max_finish_size>
+      listing;
+  ListingWriter writer(options.style);
+  char* end = writer.start(listing.data());
+  std::uint64_t position = 0;
+  for (;;) {
+    const std::ptrdiff_t got = input.read(text.data(), text.size());
+    if (got < 0) {
+      return 1;
+    }
+    if (got == 0) {
+      break;
+    }
+    const auto size = static_cast<std::size_t>(got);
+    encode_in_place({text.data(), size}, position);
+    position += size;
+    end = writer.put(text.data(), size, end);
+    if (!output.write(listing.data(), static_cast<std::size_t>(end - listing.data()))) {
+      return 1;
+    }
+    end = listing.data();
+  }
+  end = writer.finish(end);
+  return output.write(listing.data(), static_cast<std::size_t>(end - listing.data())) &&
+                 output.commit()
+             ? 0
+             : 1;
+}
+
+int run_decode(const Options& options) noexcept {
+  const BatchInput input(options.input);
+  BatchOutput output(options.output);
+  if (!input.opened() || !output.open(input)) {
+    return 1;
+  }
+  std::array<char, chunk_size> listing;
+  std::array<unsigned char, chunk_size> bytes;
+  ListingReader reader;
+  for (;;) {
+    const std::ptrdiff_t got = input.read(listing.data(), listing.size());
+    if (got < 0) {
+      return 1;
+    }
+    const std::size_t size = got == 0 ? reader.finish(bytes.data())
+                                      : reader.read({listing.data(), static_cast<std::size_t>(got)},
+                                                    bytes.data());
+    if (!output.write(bytes.data(), size)) {
+      return 1;
+    }
+    if (reader.failed()) {
+      const ReadError& error = reader.error();
+      report_at(input.name(), error.line, error.column, error.expected);
+      return 1;
+    }
+    if (got == 0) {
+      break;
+    }
+  }
+  return output.commit() ? 0 : 1;
+}
+
+}  // namespace offsetdb

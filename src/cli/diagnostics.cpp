@@ -1,0 +1,47 @@
+// Messages on standard error, each line written whole so that it reaches a terminal or log in
+// one piece.
+#include "cli/diagnostics.hpp"
+
+#include "common/console.hpp"
+#include "common/decimal.hpp"
+#include "common/fd_io.hpp"
+
+namespace offsetdb {
+
+void report(std::string_view name, std::string_view reason) noexcept {
+  ConsoleOutput errors(standard_error);
+  errors.write("offsetdb: ");
+  errors.write(name);
+  errors.write(": ");
+  errors.write(reason);
+  errors.write("\n");
+}
+
+void report_at(std::string_view name, std::uint64_t line, std::uint64_t column,
+               std::string_view expected) noexcept {
+  ConsoleOutput errors(standard_error);
+  errors.write("offsetdb: ");
+  errors.write(name);
+  errors.write(":");
+  errors.write(Decimal(line).view());
+  errors.write(":");
+  errors.write(Decimal(column).view());
+  errors.write(": expected ");
+  errors.write(expected);
+  errors.write("\n");
+}
+
+void report_usage(const UsageError& error) noexcept {
+  ConsoleOutput errors(standard_error);
+  errors.write("offsetdb: ");
+  errors.write(error.problem);
+  if (error.has_subject) {
+    errors.write("'");
+    errors.write(error.subject);
+    errors.write("'");
+  }
+  errors.write(error.detail);
+  errors.write("\nTry 'offsetdb --help' for more information.\n");
+}
+
+}  // namespace offsetdb

@@ -1,0 +1,197 @@
+// Parsing the command line.
+#include "cli/options.hpp"
+
+#include <getopt.h>
+
+#include <array>
+#include <charconv>
+
+namespace offsetdb {
+namespace {
+
+enum LongOnly : int { help_option = 256, version_option };
+
+constexpr char short_options[] = ":o:n:c:d";  // ":" first: a missing argument returns ':'
+
+constexpr option long_options[] = {
+    {"output", required_argument, nullptr, 'o'},
+    {"label", required_argument, nullptr, 'n'},
+    {"per-line", required_argument, nullptr, 'c'},
+    {"decode", no_argument, nullptr, 'd'},
+    {"help", no_argument, nullptr, help_option},
+    {"version", no_argument, nullptr, version_option},
+    {nullptr, 0, nullptr, 0},
+};
+
+constexpr bool is_letter(char c) noexcept {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+constexpr bool is_digit(char c) noexcept {
+  return c >= '0' && c <= '9';
+}
+
+Options usage_error(std::string_view problem) noexcept {
+  Options options;
+  options.mode = Mode::usage_error;
+  options.error = {problem, {}, {}, false};
+  return options;
+}
+
+Options usage_error(std::string_view problem, std::string_view subject,
+                    std::string_view detail = {}) noexcept {
+  Options options;
+  options.mode = Mode::usage_error;
+  options.error = {problem, subject, detail, true};
+  return options;
+}
+
+// Every byte value once, so that a single letter can be named by a view that stays valid.
+constexpr auto every_byte = [] {
+  std::array<char, 256> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<char>(i);
+  }
+  return bytes;
+}();
+
+std::string_view letter(int c) noexcept {
+  return {&every_byte[static_cast<unsigned char>(c)], 1};
+}
+
+std::size_t long_options_starting(std::string_view prefix) noexcept {
+  std::size_t count = 0;
+  for (const option& known : long_options) {
+    count += known.name != nullptr && std::string_view(known.name).starts_with(prefix) ? 1U : 0U;
+  }
+  return count;
+}
+
+// getopt_long's '?' or ':' told apart: a long option advances optind past its element, a letter
+// in the middle of a cluster such as -xd does not.
+Options option_error(int found, int before, char* argv[]) noexcept {
+  const std::string_view element = optind > before ? argv[optind - 1] : "";
+  if (!element.starts_with("--")) {
+    return found == ':' ? usage_error("option requires an argument -- ", letter(optopt))
+                        : usage_error("invalid option -- ", letter(optopt));
+  }
+  const std::string_view name = element.substr(0, element.find('='));
+  if (found == ':') {
+    return usage_error("option ", name, " requires an argument");
+  }
+  if (optopt != 0) {
+    return usage_error("option ", name, " doesn't allow an argument");
+  }
+  if (long_options_starting(name.substr(2)) > 1) {
+    return usage_error("option ", name, " is ambiguous");
+  }
+  return usage_error("unrecognized option ", name);
+}
+
+}  // namespace
+
+bool is_valid_label(std::string_view name) noexcept {
+  if (name.empty() || name.size() > max_label_length || !is_letter(name.front())) {
+    return false;
+  }
+  for (const char c : name) {
+    if (!is_letter(c) && !is_digit(c)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+Options parse_options(int argc, char* argv[]) noexcept {
+  Options options;
+  if (argc < 1 || argv == nullptr) {
+    return options;  // no arguments at all, not even the program's name
+  }
+  bool listing_option = false;
+  opterr = 0;  // the messages are the program's own
+  optind = 0;  // starts afresh, even when parsed before
+  for (;;) {
+    const int before = optind == 0 ? 1 : optind;  // the first call starts at 1
+    const int found = getopt_long(argc, argv, short_options, long_options, nullptr);
+    if (found == -1) {
+      break;
+    }
+    switch (found) {
+      case 'o':
+        options.output = optarg;
+        break;
+      case 'n':
+        if (!is_valid_label(optarg)) {
+          return usage_error("invalid label ", optarg,
+                             ": a letter or '_' first, then letters, digits and '_', at most 240");
+        }
+        options.style.label = optarg;
+        listing_option = true;
+        break;
+      case 'c': {
+        const std::string_view text = optarg;
+        std::uint32_t count = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+        if (text.empty() || !is_digit(text.front()) || error != std::errc() ||
+            end != text.data() + text.size() || count < 1 || count > 65535) {
+          return usage_error("invalid count ", text, " for --per-line: a number from 1 to 65535");
+        }
+        options.style.per_line = count;
+        listing_option = true;
+        break;
+      }
+      case 'd':
+        options.mode = Mode::decode;
+        break;
+      case help_option:
+        return Options{.mode = Mode::help};
+      case version_option:
+        return Options{.mode = Mode::version};
+      default:
+        return option_error(found, before, argv);
+    }
+  }
+  if (optind < argc) {
+    options.input = argv[optind++];
+  }
+  if (optind < argc) {
+    return usage_error("extra operand ", argv[optind]);
+  }
+  if (options.mode == Mode::decode) {
+    if (listing_option) {
+      return usage_error("--label and --per-line shape a listing; they do not apply to --decode");
+    }
+    if (options.input == nullptr) {
+      options.input = "-";
+    }
+  } else if (options.input != nullptr) {
+    options.mode = Mode::encode;
+  } else if (options.output != nullptr && std::string_view(options.output) == "-") {
+    return usage_error("the dialogue saves to a file, not to standard output; "
+                       "give a FILE to write its listing there");
+  }
+  return options;
+}
+
+const std::string_view usage_text =
+    "Usage: offsetdb [OPTION]...              type a text and save its listing\n"
+    "  or:  offsetdb [OPTION]... FILE         write the listing of FILE\n"
+    "  or:  offsetdb -d [OPTION]... [FILE]    write the bytes a listing stands for\n"
+    "Lower every byte of a text by its position in it, modulo 256, and write the\n"
+    "results as an assembler DB listing. With no FILE, ask for the text and offer\n"
+    "to save its listing to Wenlowe.txt. With FILE, or - for standard input, write\n"
+    "the listing of all of FILE's bytes to standard output.\n"
+    "\n"
+    "  -o, --output=FILE    write to FILE, replacing it whole once all is written\n"
+    "                         (- is standard output)\n"
+    "  -n, --label=NAME     label the listing NAME (default VarName)\n"
+    "  -c, --per-line=N     end a line after every Nth code (default 100)\n"
+    "  -d, --decode         read a listing from FILE and write its bytes\n"
+    "      --help           show this help and exit\n"
+    "      --version        show the version and exit\n"
+    "\n"
+    "Exit status: 0 on success, 1 when an input cannot be read or decoded or an\n"
+    "output cannot be written, 2 for a wrong command line. The dialogue always\n"
+    "exits with 0.\n";
+
+}  // namespace offsetdb

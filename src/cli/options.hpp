@@ -1,0 +1,42 @@
+// The command line: which mode the program runs in, and the options that shape its listing.
+// Parsed with getopt_long, as the platform's own tools parse theirs.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "listing/listing_writer.hpp"
+
+namespace offsetdb {
+
+/// What the program is asked to do.
+enum class Mode : std::uint8_t { dialogue, encode, decode, help, version, usage_error };
+
+/// A usage error, printed as problem, then 'subject' when there is one, then detail.
+struct UsageError {
+  std::string_view problem;
+  std::string_view subject;
+  std::string_view detail;
+  bool has_subject = false;
+};
+
+/// The parsed command line.
+struct Options {
+  Mode mode = Mode::dialogue;
+  ListingStyle style{};
+  const char* output = nullptr;  ///< -o FILE, "-" for standard output; nullptr when not given.
+  const char* input = nullptr;   ///< The FILE operand, "-" for standard input; nullptr when none.
+  UsageError error{};            ///< What is wrong, for Mode::usage_error.
+};
+
+/// Parses the command line; argv's strings must outlive the result.
+[[nodiscard]] Options parse_options(int argc, char* argv[]) noexcept;
+
+/// True when name is a label every assembler and C accept: a letter or "_" first, then letters,
+/// digits and "_", at most max_label_length in all.
+[[nodiscard]] bool is_valid_label(std::string_view name) noexcept;
+
+/// The text of --help.
+extern const std::string_view usage_text;
+
+}  // namespace offsetdb

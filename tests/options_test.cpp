@@ -1,0 +1,136 @@
+// The command line: which mode each form chooses, the options' values, and what each usage
+// error says.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/options.hpp"
+
+namespace offsetdb {
+namespace {
+
+Options parse(std::vector<std::string> words) {
+  words.insert(words.begin(), "offsetdb");
+  static std::vector<std::string> kept;  // the parsed views point into the words
+  kept = words;
+  std::vector<char*> argv;
+  for (std::string& word : kept) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  return parse_options(static_cast<int>(kept.size()), argv.data());
+}
+
+std::string message_of(const UsageError& error) {
+  std::string message(error.problem);
+  if (error.has_subject) {
+    message += "'" + std::string(error.subject) + "'";
+  }
+  return message + std::string(error.detail);
+}
+
+TEST(options_test, forms_choose_their_mode_and_values) {
+  struct Case {
+    std::vector<std::string> words;
+    Mode mode;
+    std::string input;
+    std::string output;
+    std::string label;
+    std::uint32_t per_line;
+  };
+  const std::string longest(240, 'x');
+  const Case cases[] = {
+      {{}, Mode::dialogue, "", "", "VarName", 100},
+      {{"-o", "out.inc"}, Mode::dialogue, "", "out.inc", "VarName", 100},
+      {{"-n", "_msg1", "-c", "7"}, Mode::dialogue, "", "", "_msg1", 7},
+      {{"msg.txt"}, Mode::encode, "msg.txt", "", "VarName", 100},
+      {{"-"}, Mode::encode, "-", "", "VarName", 100},
+      {{"--output=x", "--label", "Msg", "--per-line=65535", "in"}, Mode::encode, "in", "x", "Msg",
+       65535},
+      {{"in", "-oout", "-c1"}, Mode::encode, "in", "out", "VarName", 1},  // options after operands
+      {{"-o", "-", "in"}, Mode::encode, "in", "-", "VarName", 100},
+      {{"--", "-o"}, Mode::encode, "-o", "", "VarName", 100},  // -- ends the options
+      {{"-d"}, Mode::decode, "-", "", "VarName", 100},
+      {{"--decode", "l.inc", "-o", "t"}, Mode::decode, "l.inc", "t", "VarName", 100},
+      {{"-do", "t", "l.inc"}, Mode::decode, "l.inc", "t", "VarName", 100},
+      {{"--dec"}, Mode::decode, "-", "", "VarName", 100},  // a long option's unique prefix
+      {{"-n", longest}, Mode::dialogue, "", "", longest, 100},
+      {{"-c", "0042"}, Mode::dialogue, "", "", "VarName", 42},
+      {{"--help", "--bogus"}, Mode::help, "", "", "VarName", 100},
+      {{"--version"}, Mode::version, "", "", "VarName", 100},
+  };
+  for (const Case& c : cases) {
+    const Options options = parse(c.words);
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    EXPECT_EQ(options.mode, c.mode) << message_of(options.error);
+    EXPECT_EQ(options.input != nullptr ? options.input : "", c.input);
+    EXPECT_EQ(options.output != nullptr ? options.output : "", c.output);
+    EXPECT_EQ(options.style.label, c.label);
+    EXPECT_EQ(options.style.per_line, c.per_line);
+  }
+}
+
+TEST(options_test, usage_errors_name_the_problem) {
+  const std::string label_rule =
+      ": a letter or '_' first, then letters, digits and '_', at most 240";
+  const std::string count_rule = " for --per-line: a number from 1 to 65535";
+  struct Case {
+    std::vector<std::string> words;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"-x"}, "invalid option -- 'x'"},
+      {{"-dx"}, "invalid option -- 'x'"},
+      {{"-xd"}, "invalid option -- 'x'"},
+      {{"--decode", "-dxd"}, "invalid option -- 'x'"},
+      {{"--bogus"}, "unrecognized option '--bogus'"},
+      {{"--bogus=1"}, "unrecognized option '--bogus'"},
+      {{"--help=1"}, "option '--help' doesn't allow an argument"},
+      {{"--decode=yes"}, "option '--decode' doesn't allow an argument"},
+      {{"-o"}, "option requires an argument -- 'o'"},
+      {{"-dn"}, "option requires an argument -- 'n'"},
+      {{"--output"}, "option '--output' requires an argument"},
+      {{"in", "--label"}, "option '--label' requires an argument"},
+      {{"a", "b"}, "extra operand 'b'"},
+      {{"-d", "a", "b"}, "extra operand 'b'"},
+      {{"-n", ""}, "invalid label ''" + label_rule},
+      {{"-n", "1x"}, "invalid label '1x'" + label_rule},
+      {{"-n", std::string(241, 'x')}, "invalid label '" + std::string(241, 'x') + "'" + label_rule},
+      {{"-n", "a b"}, "invalid label 'a b'" + label_rule},
+      {{"-n", "a,b"}, "invalid label 'a,b'" + label_rule},
+      {{"-n", "a?"}, "invalid label 'a?'" + label_rule},
+      {{"-n", "@a"}, "invalid label '@a'" + label_rule},
+      {{"-n", "$a"}, "invalid label '$a'" + label_rule},
+      {{"-n", "a\nb"}, "invalid label 'a\nb'" + label_rule},
+      {{"-n", "a\x01"}, "invalid label 'a\x01'" + label_rule},
+      {{"-n", "caf\xc3\xa9"}, "invalid label 'caf\xc3\xa9'" + label_rule},
+      {{"-c", "0"}, "invalid count '0'" + count_rule},
+      {{"-c", "65536"}, "invalid count '65536'" + count_rule},
+      {{"-c", "99999999999999999999"}, "invalid count '99999999999999999999'" + count_rule},
+      {{"-c", "-1"}, "invalid count '-1'" + count_rule},
+      {{"-c", "+5"}, "invalid count '+5'" + count_rule},
+      {{"-c", " 5"}, "invalid count ' 5'" + count_rule},
+      {{"-c", "5x"}, "invalid count '5x'" + count_rule},
+      {{"-c", ""}, "invalid count ''" + count_rule},
+      {{"-d", "-n", "X"}, "--label and --per-line shape a listing; they do not apply to --decode"},
+      {{"-c", "5", "-d"}, "--label and --per-line shape a listing; they do not apply to --decode"},
+      {{"-o", "-"},
+       "the dialogue saves to a file, not to standard output; give a FILE to write its listing "
+       "there"},
+  };
+  for (const Case& c : cases) {
+    const Options options = parse(c.words);
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    EXPECT_EQ(options.mode, Mode::usage_error);
+    EXPECT_EQ(message_of(options.error), c.message);
+  }
+}
+
+TEST(options_test, no_arguments_at_all_is_the_dialogue) {
+  char* none[] = {nullptr};
+  EXPECT_EQ(parse_options(0, none).mode, Mode::dialogue);
+}
+
+}  // namespace
+}  // namespace offsetdb
