@@ -3,6 +3,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -75,14 +76,14 @@ Options option_error(int found, int before, char* argv[]) noexcept {
     return found == ':' ? usage_error("option requires an argument -- ", letter(optopt))
                         : usage_error("invalid option -- ", letter(optopt));
   }
-  const std::string_view name = element.substr(0, element.find('='));
+  const std::string_view name(element.data(), std::min(element.find('='), element.size()));
   if (found == ':') {
     return usage_error("option ", name, " requires an argument");
   }
   if (optopt != 0) {
     return usage_error("option ", name, " doesn't allow an argument");
   }
-  if (long_options_starting(name.substr(2)) > 1) {
+  if (long_options_starting({name.data() + 2, name.size() - 2}) > 1) {
     return usage_error("option ", name, " is ambiguous");
   }
   return usage_error("unrecognized option ", name);
@@ -104,8 +105,8 @@ bool is_valid_label(std::string_view name) noexcept {
 
 Options parse_options(int argc, char* argv[]) noexcept {
   Options options;
-  if (argc < 1 || argv == nullptr) {
-    return options;  // no arguments at all, not even the program's name
+  if (argc <= 1 || argv == nullptr) {
+    return options;  // nothing to parse, not even, in a hostile start, the program's name
   }
   bool listing_option = false;
   opterr = 0;  // the messages are the program's own

@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string_view>
 #include <sys/stat.h>
 
@@ -58,7 +57,7 @@ bool make_temp_name(const char* target, std::array<char, 4200>& path, unsigned a
   const std::string_view whole(target);
   const std::size_t slash = whole.rfind('/');
   const std::string_view directory =
-      slash == std::string_view::npos ? std::string_view() : whole.substr(0, slash + 1);
+      slash == std::string_view::npos ? std::string_view() : std::string_view(target, slash + 1);
   constexpr std::string_view stem = ".offsetdb-";
   constexpr std::size_t suffix_length = 6;
   if (directory.size() + stem.size() + suffix_length + 1 > path.size()) {
@@ -67,10 +66,10 @@ bool make_temp_name(const char* target, std::array<char, 4200>& path, unsigned a
   char* out = path.data();
   out = std::copy(directory.begin(), directory.end(), out);
   out = std::copy(stem.begin(), stem.end(), out);
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  auto seed = static_cast<unsigned long long>(now.tv_nsec) ^
-              (static_cast<unsigned long long>(getpid()) << 20) ^ (attempt * 0x9E3779B97F4A7C15ULL);
+  // Unpredictable enough with the stack's randomised address; O_EXCL makes any name safe, and a
+  // name that is taken only costs another attempt.
+  auto seed = (reinterpret_cast<std::uintptr_t>(&path) >> 4) * 0x9E3779B97F4A7C15ULL +
+              attempt * 0xD1B54A32D192ED03ULL;
   constexpr std::string_view digits = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   for (std::size_t i = 0; i < suffix_length; ++i) {
     *out++ = digits[seed % digits.size()];

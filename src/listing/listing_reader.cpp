@@ -1,6 +1,9 @@
 // The listing reader.
 #include "listing/listing_reader.hpp"
 
+#include <bit>
+#include <cstring>
+
 namespace offsetdb {
 namespace {
 
@@ -53,30 +56,56 @@ std::size_t ListingReader::read(std::string_view piece, unsigned char* out) noex
   return static_cast<std::size_t>(out_ - out);
 }
 
-// The bulk of a listing is values and their commas: those are read here without the state
-// machine, until anything else comes.
+// The bulk of a listing is values and their commas: those are read here, eight bytes at a time
+// and without a branch on their length, until anything else comes.
 const char* ListingReader::read_values(const char* next, const char* end) noexcept {
   const bool before_value =
       state_ == State::after_comma || (state_ == State::line_start && continued_);
   if (!before_value) {
     return next;
   }
-  while (end - next >= 5) {  // the longest value, "-128", and its comma
-    const char* digit = next + (*next == '-' ? 1 : 0);
-    if (!is_digit(*digit)) {
-      break;
+  const char* const first = next;
+  unsigned char* out = out_;
+  unsigned char position = position_;
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t highs = 0x8080808080808080ULL;
+  while (end - next >= 9) {  // a sign and the eight bytes read after it
+    // Signs come at random: arithmetic on the sign, not a branch on it.
+    const unsigned negative = *next == '-' ? 1U : 0U;
+    const char* const digits = next + negative;
+    std::uint64_t word = 0;
+    std::memcpy(&word, digits, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+      word = __builtin_bswap64(word);  // the first byte read in the lowest bits
     }
-    unsigned magnitude = static_cast<unsigned>(*digit++ - '0');
-    for (int more = 0; more < 2 && is_digit(*digit); ++more) {
-      magnitude = magnitude * 10 + static_cast<unsigned>(*digit++ - '0');
+    const std::uint64_t commas = word ^ (ones * ',');
+    // The lowest set bit marks the first comma exactly; any above it may be false.
+    const std::uint64_t comma_bits = (commas - ones) & ~commas & highs;
+    const int length = std::countr_zero(comma_bits) / 8;  // 8 when there is none
+    if (length == 0 || length > 3) {
+      break;  // no value here, or a longer one
     }
-    const bool negative = *next == '-';
-    if (*digit != ',' || magnitude > (negative ? 128U : 255U)) {
-      break;  // a longer value, one out of range, or one that ends otherwise
+    // A digit's high nibble is 3, and adding 6 leaves it so.
+    constexpr std::uint64_t high_nibbles = ones * 0xF0;
+    const std::uint64_t digit_marks =
+        (word & high_nibbles) | (((word + ones * 6) & high_nibbles) >> 4);
+    const std::uint64_t in_value = (1ULL << (8 * length)) - 1;
+    const std::uint64_t aligned = (word & (ones * 0x0F)) << (8 * (3 - length));
+    const auto magnitude = static_cast<unsigned>((aligned & 0xFF) * 100 +
+                                                 ((aligned >> 8) & 0xFF) * 10 +
+                                                 ((aligned >> 16) & 0xFF));
+    if (((digit_marks ^ (ones * 0x33)) & in_value) != 0 || magnitude > 255 - 127 * negative) {
+      break;  // a value that ends otherwise, or one out of range
     }
-    *out_++ = static_cast<unsigned char>((negative ? 256 - magnitude : magnitude) + position_++);
-    column_ += static_cast<std::uint64_t>(digit + 1 - next);
-    next = digit + 1;
+    const unsigned value = (magnitude ^ (0U - negative)) + negative;
+    *out++ = static_cast<unsigned char>(value + position++);
+    next = digits + length + 1;
+  }
+  // Kept in locals above: a store through out could otherwise change any member.
+  if (out != out_) {
+    column_ += static_cast<std::uint64_t>(next - first);
+    out_ = out;
+    position_ = position;
     state_ = State::after_comma;
     after_cr_ = false;
   }
