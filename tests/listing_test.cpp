@@ -2,7 +2,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
+#include <random>
 #include <cerrno>
 #include <string>
 #include <string_view>
@@ -12,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "listing/db_listing.hpp"
+#include "listing/listing_reader.hpp"
+#include "listing/listing_writer.hpp"
+#include "encoding/offset_code.hpp"
 #include "session.hpp"
 #include "test_support.hpp"
 
@@ -146,6 +151,194 @@ TEST_F(listing_file_test, save_that_cannot_complete_fails_with_its_reason) {
     const ListingResult result = write_db_listing(hello_, 5, listing_file_name, {});
     EXPECT_FALSE(result);
     EXPECT_EQ(result.error, c.error);
+  }
+}
+
+
+// The listing written in pieces of the given size.
+std::string stream_listing(const std::string& codes, const ListingStyle& style,
+                           std::size_t piece) {
+  ListingWriter writer(style);
+  std::string listing(ListingWriter::max_start_size, '\0');
+  listing.resize(static_cast<std::size_t>(writer.start(listing.data()) - listing.data()));
+  for (std::size_t at = 0; at < codes.size(); at += piece) {
+    const std::size_t count = std::min(piece, codes.size() - at);
+    std::string out(ListingWriter::max_put_size(count), '\0');
+    char* end =
+        writer.put(reinterpret_cast<const unsigned char*>(codes.data() + at), count, out.data());
+    listing.append(out.data(), end);
+  }
+  char last[ListingWriter::max_finish_size];
+  char* end = writer.finish(last);
+  listing.append(last, end);
+  return listing;
+}
+
+std::string random_bytes(std::size_t count, unsigned seed) {
+  std::mt19937 draw(seed);
+  std::string bytes(count, '\0');
+  for (char& byte : bytes) {
+    byte = static_cast<char>(draw());
+  }
+  return bytes;
+}
+
+TEST(listing_test, writer_takes_codes_in_pieces_of_any_size) {
+  struct Case {
+    std::string codes;
+    ListingStyle style;
+    std::string listing;
+  };
+  const Case cases[] = {
+      {"", {}, "VarName\tDB\t"},
+      {"\x01\xff", {"m", 1}, "m\tDB\t1,\r-1\r"},
+      {"\x01\x02\x03", {"_x9", 2}, "_x9\tDB\t1,2,\r3"},
+      {"\x01\x02\x03\x04", {"L", 2}, "L\tDB\t1,2,\r3,4\r"},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t piece : {1U, 2U, 1000U}) {
+      EXPECT_EQ(stream_listing(c.codes, c.style, piece), c.listing) << "pieces of " << piece;
+    }
+  }
+  // However the codes are cut, the listing is the one a whole text gives.
+  const std::string codes = random_bytes(1999, 7);
+  TextBuffer whole{};
+  std::copy(codes.begin(), codes.end(), whole.begin());
+  ListingBytes bytes;
+  const std::string expected(bytes.data(), format_db_listing(whole, codes.size(), {}, bytes));
+  for (const std::size_t piece : {1U, 99U, 100U, 101U, 1999U}) {
+    EXPECT_EQ(stream_listing(codes, {}, piece), expected) << "pieces of " << piece;
+  }
+}
+
+struct Reading {
+  std::string bytes;
+  bool ok = false;
+  ReadError error{};
+};
+
+// Reads listing in pieces of the given size, as a stream would bring it.
+Reading read_listing(std::string_view listing, std::size_t piece) {
+  ListingReader reader;
+  Reading reading;
+  std::string out(piece, '\0');
+  auto* into = reinterpret_cast<unsigned char*>(out.data());
+  for (std::size_t at = 0; at < listing.size() && !reader.failed(); at += piece) {
+    const std::size_t got = reader.read(listing.substr(at, piece), into);
+    reading.bytes.append(out.data(), got);
+  }
+  if (!reader.failed()) {
+    reading.bytes.append(out.data(), reader.finish(into));
+  }
+  reading.ok = !reader.failed();
+  reading.error = reader.error();
+  return reading;
+}
+
+// The bytes of the codes given as values, each raised by its position.
+std::string decoded(const std::vector<int>& values) {
+  std::string bytes;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    bytes += static_cast<char>(static_cast<unsigned char>(values[i] + static_cast<int>(i)));
+  }
+  return bytes;
+}
+
+TEST(listing_test, reader_accepts_what_offsetdb_writes_and_what_a_person_edits) {
+  struct Case {
+    std::string_view what;
+    std::string listing;
+    std::vector<int> values;
+  };
+  const Case cases[] = {
+      {"the dialogue's listing", "VarName\tDB\t72,100,106,105,107", {72, 100, 106, 105, 107}},
+      {"an empty listing", "VarName\tDB\t", {}},
+      {"nothing at all", "", {}},
+      {"a line break after the last code", "V\tDB\t1,2\r", {1, 2}},
+      {"lines going on after a comma", "V\tDB\t1,\r2,\n3,\r\n4", {1, 2, 3, 4}},
+      {"CR LF cut between pieces", "V DB 1,\r\n2", {1, 2}},
+      {"further DB lines", "V DB 1, 2\n  db 3\r\nDb -4\n", {1, 2, 3, -4}},
+      {"no label", "DB 5,6", {5, 6}},
+      {"blanks and tabs around items", " \t V \t DB \t 1 \t , \t 2 \t ", {1, 2}},
+      {"comments", "; made by hand\nV DB 1, ; one\n 2 ; two\n; end", {1, 2}},
+      {"blank lines between definitions", "V DB 1\n\n \r\nDB 2\n\n", {1, 2}},
+      {"values from -128 to 255", "DB -128,255,0,-0,127,128,-1,007", {-128, 255, 0, 0, 127, 128, -1, 7}},
+      {"no blank after DB", "DB-1,2", {-1, 2}},
+      {"a label MASM takes", "$msg?.1@ DB 9", {9}},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t piece : {1U, 3U, 4096U}) {
+      SCOPED_TRACE(std::string(c.what) + ", pieces of " + std::to_string(piece));
+      const Reading reading = read_listing(c.listing, piece);
+      EXPECT_TRUE(reading.ok) << reading.error.line << ":" << reading.error.column << ": "
+                              << reading.error.expected;
+      EXPECT_EQ(reading.bytes, decoded(c.values));
+    }
+  }
+}
+
+TEST(listing_test, reader_stops_where_a_listing_stops_making_sense) {
+  struct Case {
+    std::string listing;
+    std::uint64_t line;
+    std::uint64_t column;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"V DX 1", 1, 3, "DB"},
+      {"V\n", 1, 2, "DB"},
+      {"V", 1, 2, "DB"},
+      {"V DB 1\nW DB 2", 2, 1, "DB"},
+      {"V W DB 1", 1, 3, "DB"},
+      {"V DB 1 2", 1, 8, "a comma or the end of the line"},
+      {"V DB 1,,2", 1, 8, "a value"},
+      {"V DB ,1", 1, 6, "a value"},
+      {"V DB 1,", 1, 8, "a value"},
+      {"V DB 1, ; more to come", 1, 23, "a value"},
+      {"V DB 1,\n", 2, 1, "a value"},
+      {"V DB 1,\n\n2", 2, 1, "a value"},
+      {"V DB 1,\r\n; note\r\n2", 2, 1, "a value"},
+      {"V DB 1,\nDB 2", 2, 1, "a value"},
+      {"V DB 256", 1, 6, "a value from -128 to 255"},
+      {"V DB 1,\r\n  -129", 2, 3, "a value from -128 to 255"},
+      {"V DB 99999999999999999999", 1, 6, "a value from -128 to 255"},
+      {"V DB -", 1, 7, "a digit"},
+      {"V DB -x", 1, 7, "a digit"},
+      {"V DB 0x10", 1, 7, "a comma or the end of the line"},
+      {"V DB 'a'", 1, 6, "a value"},
+      {std::string("V DB 1\0", 7), 1, 7, "a comma or the end of the line"},
+      {"1,2", 1, 1, "a label or DB"},
+      {"DB 1\n2", 2, 1, "DB"},
+      {"\xef\xbb\xbfV DB 1", 1, 1, "a label or DB"},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t piece : {1U, 4096U}) {
+      SCOPED_TRACE(::testing::PrintToString(c.listing) + ", pieces of " + std::to_string(piece));
+      const Reading reading = read_listing(c.listing, piece);
+      EXPECT_FALSE(reading.ok);
+      EXPECT_EQ(reading.error.line, c.line);
+      EXPECT_EQ(reading.error.column, c.column);
+      EXPECT_EQ(reading.error.expected, c.expected);
+    }
+  }
+}
+
+// Written and read back in pieces that cut values, commas and line breaks anywhere.
+TEST(listing_test, random_bytes_come_back_from_their_listing) {
+  for (const std::size_t length : {0U, 1U, 100U, 101U, 256U, 257U, 70000U}) {
+    const std::string text = random_bytes(length, static_cast<unsigned>(length));
+    std::string codes = text;
+    encode_in_place({reinterpret_cast<unsigned char*>(codes.data()), codes.size()}, 0);
+    for (const ListingStyle style : {ListingStyle{}, ListingStyle{"x", 1}, ListingStyle{"y", 7}}) {
+      const std::string listing = stream_listing(codes, style, 4096);
+      for (const std::size_t piece : {1U, 5U, 9U, 16384U}) {
+        SCOPED_TRACE(std::to_string(length) + " bytes, " + std::to_string(style.per_line) +
+                     " a line, pieces of " + std::to_string(piece));
+        const Reading reading = read_listing(listing, piece);
+        EXPECT_TRUE(reading.ok) << reading.error.line << ":" << reading.error.column;
+        EXPECT_TRUE(reading.bytes == text);
+      }
+    }
   }
 }
 

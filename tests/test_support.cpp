@@ -49,9 +49,19 @@ void set_nonblocking(int fd) {
 }
 
 // Runs in the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void start_child(const TempDir& dir, const Launch& launch, int input, int output,
-                              int errors) {
+[[noreturn]] void start_child(const TempDir& dir, const Launch& launch, char* const argv[],
+                              int input, int output, int errors) {
   signal(SIGPIPE, SIG_DFL);
+  if (launch.file_size_limit) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{*launch.file_size_limit, *launch.file_size_limit};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+      _exit(126);
+    }
+  }
+  if (launch.umask) {
+    ::umask(*launch.umask);
+  }
   if (chdir(dir.path().c_str()) != 0) {
     _exit(126);
   }
@@ -75,10 +85,12 @@ void set_nonblocking(int fd) {
   } else if (dup2(output, STDOUT_FILENO) < 0) {
     _exit(126);
   }
-  if (dup2(errors, STDERR_FILENO) < 0) {
+  if (launch.close_errors) {
+    close(STDERR_FILENO);
+  } else if (dup2(errors, STDERR_FILENO) < 0) {
     _exit(126);
   }
-  execl(program_path(), "offsetdb", static_cast<char*>(nullptr));
+  execv(program_path(), argv);
   _exit(127);
 }
 
@@ -272,12 +284,20 @@ Outcome run_program(const TempDir& dir, const Launch& launch) {
   if (launch.output_reader_gone) {
     output.close_read();
   }
+  std::vector<std::string> words = launch.args;
+  words.insert(words.begin(), "offsetdb");
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
   const pid_t child = fork();
   if (child < 0) {
     fail_with_errno("fork");
   }
   if (child == 0) {
-    start_child(dir, launch, input.read_end, output.write_end, errors.write_end);
+    start_child(dir, launch, argv.data(), input.read_end, output.write_end, errors.write_end);
   }
   input.close_read();
   output.close_write();

@@ -82,6 +82,10 @@ struct Launch {
   std::optional<std::string> output_file{};  ///< Standard output goes to this file.
   bool close_output = false;                 ///< Standard output is closed.
   bool output_reader_gone = false;           ///< Standard output is a pipe nobody reads.
+  bool close_errors = false;                 ///< Standard error is closed.
+  std::vector<std::string> args{};           ///< The arguments after the program's name.
+  std::optional<std::uint64_t> file_size_limit{};  ///< RLIMIT_FSIZE, with SIGXFSZ ignored.
+  std::optional<unsigned> umask{};                 ///< The file-creation mask.
 };
 
 /// What a run of the program did.

@@ -288,11 +288,14 @@ void ListingReader::end_value() noexcept {
 
 std::size_t ListingReader::finish(unsigned char* out) noexcept {
   out_ = out;
-  if (state_ != State::failed && state_ != State::line_start) {
-    ++column_;  // the end stands just after the last byte
+  const bool open_after_comma = state_ == State::after_comma ||
+                                ((state_ == State::line_start || state_ == State::comment) &&
+                                 continued_);
+  if (open_after_comma) {
+    fail(column_ + 1, a_value);  // the end stands just after the last byte
+  } else if (state_ != State::failed && state_ != State::line_start) {
+    ++column_;
     end_line();
-  } else if (state_ == State::line_start && continued_) {
-    fail(column_ + 1, a_value);
   }
   return static_cast<std::size_t>(out_ - out);
 }
