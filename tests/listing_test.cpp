@@ -294,6 +294,7 @@ TEST(listing_test, reader_stops_where_a_listing_stops_making_sense) {
       {"V DB 1,,2", 1, 8, "a value"},
       {"V DB ,1", 1, 6, "a value"},
       {"V DB 1,", 1, 8, "a value"},
+      {std::string(256, 'L') + " DB 1", 1, 1, "a label of at most 255 characters"},
       {"V DB 1, ; more to come", 1, 23, "a value"},
       {"V DB 1,\n", 2, 1, "a value"},
       {"V DB 1,\n\n2", 2, 1, "a value"},

@@ -77,13 +77,13 @@ class MemoryFile {
 struct Launch {
   std::string input{};                       ///< Bytes written to a pipe on standard input.
   std::uint64_t flood = 0;                   ///< Further bytes "a" written after input.
+  std::vector<std::string> args{};           ///< The arguments after the program's name.
   std::optional<std::string> input_file{};   ///< Standard input is this file instead of a pipe.
   bool close_input = false;                  ///< Standard input is closed.
   std::optional<std::string> output_file{};  ///< Standard output goes to this file.
   bool close_output = false;                 ///< Standard output is closed.
   bool output_reader_gone = false;           ///< Standard output is a pipe nobody reads.
   bool close_errors = false;                 ///< Standard error is closed.
-  std::vector<std::string> args{};           ///< The arguments after the program's name.
   std::optional<std::uint64_t> file_size_limit{};  ///< RLIMIT_FSIZE, with SIGXFSZ ignored.
   std::optional<unsigned> umask{};                 ///< The file-creation mask.
 };

@@ -36,6 +36,8 @@ constexpr char upper(char c) noexcept {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+constexpr std::size_t max_word_size = 255;
+
 constexpr std::string_view a_value = "a value";
 constexpr std::string_view a_digit = "a digit";
 constexpr std::string_view the_directive = "DB";
@@ -148,7 +150,10 @@ void ListingReader::dispatch(char c) noexcept {
         if (word_size_ < sizeof word_) {
           word_[word_size_] = upper(c);
         }
-        ++word_size_;
+        // No assembler takes a longer name; an endless one must not be read to its end.
+        if (++word_size_ > max_word_size) {
+          fail(item_column_, "a label of at most 255 characters");
+        }
         return;
       }
       end_word(c);

@@ -1,0 +1,369 @@
+// The built program's batch modes, run as a build or a script runs them: the exact output, the
+// exact message on standard error and the exit status of every mode; and output files that are
+// replaced whole or not at all.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "session.hpp"
+#include "test_support.hpp"
+
+namespace offsetdb::testing {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string try_help = "Try 'offsetdb --help' for more information.\n";
+
+std::string random_bytes(std::size_t count, unsigned seed) {
+  std::mt19937 draw(seed);
+  std::string bytes(count, '\0');
+  for (char& byte : bytes) {
+    byte = static_cast<char>(draw());
+  }
+  return bytes;
+}
+
+void expect_status(const Outcome& run, int status) {
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_TRUE(run.exited) << "ended by a signal";
+  EXPECT_EQ(run.exit_status, status);
+}
+
+// The names in dir, so that a test sees any temporary file left behind.
+std::vector<std::string> names_in(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+ino_t inode_of(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return info.st_ino;
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+TEST(batch_test, encode_writes_the_listing_the_dialogue_saves) {
+  // Texts the dialogue can hold: the same listing from both.
+  for (const std::string& text : {""s, "Hello"s, std::string(1999, 'a'), "Hi\nthere\t\xe9"s}) {
+    SCOPED_TRACE("text of " + std::to_string(text.size()) + " bytes");
+    const TempDir dir;
+    run_program(dir, {.input = text + "@y\n\n"});
+    const std::optional<std::string> saved = read_file(dir.file("Wenlowe.txt"));
+    write_file(dir.file("text"), text);
+    const Outcome run = run_program(dir, {.args = {"text"}});
+    expect_status(run, 0);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.output, saved);
+  }
+}
+
+TEST(batch_test, encode_takes_every_byte_of_any_length) {
+  struct Case {
+    std::string what;
+    std::string text;
+    std::vector<std::string> args;
+    std::string listing;
+  };
+  const std::string long_text = random_bytes(70'000, 1);
+  const Case cases[] = {
+      {"@ and zero bytes", "a@\0b"s, {"-"}, "VarName\tDB\t97,63,-2,95"},
+      {"past 1999 bytes", long_text, {"-"}, listing_of(long_text)},
+      {"a label", "Hi", {"-n", "_msg2", "-"}, "_msg2\tDB\t72,104"},
+      {"a line break after every 2nd code", "abcde", {"--per-line=2", "-"},
+       "VarName\tDB\t97,97,\r97,97,\r97"},
+      {"one code a line", "ab", {"-c", "1", "-"}, "VarName\tDB\t97,\r97\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir dir;
+    const Outcome run = run_program(dir, {.input = c.text, .args = c.args});
+    expect_status(run, 0);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_TRUE(run.output == c.listing);
+  }
+}
+
+TEST(batch_test, decode_gives_back_the_bytes_encode_took) {
+  for (const std::size_t length : {0U, 1U, 100U, 101U, 256U, 257U, 70'000U}) {
+    SCOPED_TRACE(std::to_string(length) + " bytes");
+    const TempDir dir;
+    const std::string text = random_bytes(length, static_cast<unsigned>(length));
+    write_file(dir.file("text"), text);
+    expect_status(run_program(dir, {.args = {"-o", "listing", "text"}}), 0);
+    const Outcome from_file = run_program(dir, {.args = {"-d", "listing"}});
+    expect_status(from_file, 0);
+    EXPECT_EQ(from_file.errors, "");
+    EXPECT_TRUE(from_file.output == text);
+    const Outcome piped = run_program(dir, {.input = *read_file(dir.file("listing")),
+                                            .args = {"--decode", "-o", "back"}});
+    expect_status(piped, 0);
+    EXPECT_EQ(piped.output, "");
+    EXPECT_TRUE(read_file(dir.file("back")) == text);
+  }
+}
+
+TEST(batch_test, help_and_version_go_to_standard_output) {
+  const TempDir dir;
+  const Outcome help = run_program(dir, {.args = {"--help"}});
+  expect_status(help, 0);
+  EXPECT_EQ(help.errors, "");
+  EXPECT_EQ(help.output.substr(0, 42), "Usage: offsetdb [OPTION]...              t");
+  const Outcome version = run_program(dir, {.args = {"--version"}});
+  expect_status(version, 0);
+  EXPECT_EQ(version.output, "offsetdb " OFFSETDB_VERSION "\n");
+  const Outcome nowhere = run_program(dir, {.args = {"--version"}, .output_file = "/dev/full"});
+  expect_status(nowhere, 1);
+  EXPECT_EQ(nowhere.errors, "offsetdb: standard output: No space left on device\n");
+}
+
+TEST(batch_test, usage_errors_exit_2_and_write_nothing) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"-o", "out", "-x", "text"}, "offsetdb: invalid option -- 'x'\n"},
+      {{"-o", "out", "--bogus", "text"}, "offsetdb: unrecognized option '--bogus'\n"},
+      {{"-o", "out", "-c", "0", "text"},
+       "offsetdb: invalid count '0' for --per-line: a number from 1 to 65535\n"},
+      {{"-o", "out", "-n", "1st", "text"},
+       "offsetdb: invalid label '1st': a letter or '_' first, then letters, digits and '_', at "
+       "most 240\n"},
+      {{"-o", "out", "text", "more"}, "offsetdb: extra operand 'more'\n"},
+      {{"-o", "out", "-d", "-n", "L"},
+       "offsetdb: --label and --per-line shape a listing; they do not apply to --decode\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const TempDir dir;
+    write_file(dir.file("text"), "Hello");
+    const Outcome run = run_program(dir, {.input = "Hello@y\n\n", .args = c.args});
+    expect_status(run, 2);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, c.message + try_help);
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"text"});
+  }
+}
+
+TEST(batch_test, inputs_that_cannot_be_read_or_decoded_exit_1) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string output;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"nope.txt"}, "", "", "offsetdb: nope.txt: No such file or directory\n"},
+      {{"-d", "nope.txt"}, "", "", "offsetdb: nope.txt: No such file or directory\n"},
+      {{"."}, "", "", "offsetdb: .: Is a directory\n"},
+      {{"-d", "."}, "", "", "offsetdb: .: Is a directory\n"},
+      {{"-d"}, "V\tDB\t72,\r\n 100,x", "He",
+       "offsetdb: standard input:2:6: expected a value\n"},
+      {{"-d", "-"}, "V\tDB\t300", "", "offsetdb: standard input:1:6: expected a value from -128 "
+                                      "to 255\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const TempDir dir;
+    const Outcome run = run_program(dir, {.input = c.input, .args = c.args});
+    expect_status(run, 1);
+    EXPECT_EQ(run.output, c.output);  // what was decoded before the fault
+    EXPECT_EQ(run.errors, c.message);
+  }
+  const TempDir dir;
+  write_file(dir.file("bad.inc"), "V DB 1\nV DB 2\n");
+  const Outcome named = run_program(dir, {.args = {"-d", "-o", "out", "bad.inc"}});
+  expect_status(named, 1);
+  EXPECT_EQ(named.errors, "offsetdb: bad.inc:2:1: expected DB\n");
+  EXPECT_EQ(names_in(dir), std::vector<std::string>{"bad.inc"});  // no output, no temporary file
+}
+
+TEST(batch_test, output_that_fails_ends_the_run_at_once) {
+  struct Case {
+    std::string what;
+    Launch launch;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"full device", {.args = {"/dev/urandom"}, .output_file = "/dev/full"},
+       "offsetdb: standard output: No space left on device\n"},
+      {"closed", {.args = {"/dev/urandom"}, .close_output = true},
+       "offsetdb: standard output: Bad file descriptor\n"},
+      {"reader gone", {.args = {"/dev/urandom"}, .output_reader_gone = true},
+       "offsetdb: standard output: Broken pipe\n"},
+      {"full device, decoding",
+       {.input = listing_of(std::string(100'000, 'x')), .args = {"-d"}, .output_file = "/dev/full"},
+       "offsetdb: standard output: No space left on device\n"},
+      {"endless input, decoding", {.flood = 400'000'000, .args = {"-d"}},
+       "offsetdb: standard input:1:1: expected a label of at most 255 characters\n"},
+      {"closed, nowhere to say so",
+       {.args = {"/dev/urandom"}, .close_output = true, .close_errors = true}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir dir;
+    const Outcome run = run_program(dir, c.launch);
+    expect_status(run, 1);
+    EXPECT_EQ(run.errors, c.message);
+    EXPECT_LT(run.peak_kib, 8 * 1024);
+  }
+}
+
+// A reader that stops early, as head -c 10 does, ends the run as soon as it is gone.
+TEST(batch_test, endless_input_streams_until_the_reader_stops) {
+  const TempDir dir;
+  const std::string command = "cd '" + dir.path() + "' && '" + program_path() +
+                              "' /dev/urandom 2>errors | head -c 10 | wc -c";
+  FILE* shell = popen(command.c_str(), "r");
+  ASSERT_NE(shell, nullptr);
+  char count[16] = {};
+  ASSERT_NE(fgets(count, sizeof count, shell), nullptr);
+  EXPECT_EQ(pclose(shell), 0);
+  EXPECT_EQ(std::string(count), "10\n");
+  EXPECT_EQ(read_file(dir.file("errors")), "offsetdb: standard output: Broken pipe\n");
+}
+
+// A save that fails part way, here at a file size limit, leaves the previous file as it was.
+TEST(batch_test, failed_write_leaves_the_previous_file) {
+  const std::string previous = "VarName\tDB\t1,2,3";
+  const std::string text = std::string(1999, 'z');
+  struct Case {
+    std::string what;
+    Launch launch;
+    std::string target;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"encode", {.input = text, .args = {"-o", "out.inc", "-"}, .file_size_limit = 100},
+       "out.inc", ""},
+      {"decode", {.input = listing_of(text), .args = {"-d", "-o", "out.inc"},
+                  .file_size_limit = 100}, "out.inc", ""},
+      {"the dialogue's save", {.input = text + "@y\n\n", .file_size_limit = 100}, "Wenlowe.txt",
+       screen(1999, codes_of(text, ", "),
+              "\nData not saved to 'Wenlowe.txt': File too large.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir dir;
+    write_file(dir.file(c.target), previous);
+    const Outcome run = run_program(dir, c.launch);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(read_file(dir.file(c.target)), previous);
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{c.target});
+    if (c.target == "Wenlowe.txt") {
+      expect_status(run, 0);
+      EXPECT_EQ(run.errors, "");
+    } else {
+      expect_status(run, 1);
+      EXPECT_EQ(run.errors, "offsetdb: out.inc: File too large\n");
+    }
+  }
+}
+
+TEST(batch_test, replaced_file_keeps_its_mode_and_a_new_one_follows_the_umask) {
+  const TempDir dir;
+  write_file(dir.file("text"), "Hello");
+  write_file(dir.file("kept.inc"), "old");
+  ASSERT_EQ(chmod(dir.file("kept.inc").c_str(), 0604), 0);
+  const ino_t before = inode_of(dir.file("kept.inc"));
+  expect_status(run_program(dir, {.args = {"-o", "kept.inc", "text"}, .umask = 077}), 0);
+  EXPECT_EQ(read_file(dir.file("kept.inc")), hello_listing);
+  EXPECT_EQ(mode_of(dir.file("kept.inc")), 0604U);
+  EXPECT_NE(inode_of(dir.file("kept.inc")), before);  // a new file took the name
+
+  expect_status(run_program(dir, {.args = {"-o", "new.inc", "text"}, .umask = 027}), 0);
+  EXPECT_EQ(mode_of(dir.file("new.inc")), 0640U);
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"kept.inc", "new.inc", "text"}));
+}
+
+// Where a rename would change what the name stands for, the file is written in place.
+TEST(batch_test, links_are_written_through) {
+  const TempDir dir;
+  write_file(dir.file("text"), "Hello");
+  write_file(dir.file("real.inc"), "old");
+  ASSERT_EQ(symlink("real.inc", dir.file("link.inc").c_str()), 0);
+  expect_status(run_program(dir, {.args = {"-o", "link.inc", "text"}}), 0);
+  EXPECT_EQ(read_file(dir.file("real.inc")), hello_listing);
+  struct stat info {};
+  ASSERT_EQ(lstat(dir.file("link.inc").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+
+  ASSERT_EQ(link(dir.file("real.inc").c_str(), dir.file("second.inc").c_str()), 0);
+  const ino_t before = inode_of(dir.file("real.inc"));
+  expect_status(run_program(dir, {.input = "Hi@y\n\n", .args = {"-o", "second.inc"}}), 0);
+  EXPECT_EQ(read_file(dir.file("real.inc")), "VarName\tDB\t72,104");
+  EXPECT_EQ(inode_of(dir.file("second.inc")), before);
+}
+
+TEST(batch_test, file_of_another_owner_is_written_in_place) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "needs root to give a file to another owner";
+  }
+  const TempDir dir;
+  write_file(dir.file("text"), "Hello");
+  write_file(dir.file("theirs.inc"), "old");
+  ASSERT_EQ(chown(dir.file("theirs.inc").c_str(), 12345, 12345), 0);
+  const ino_t before = inode_of(dir.file("theirs.inc"));
+  expect_status(run_program(dir, {.args = {"-o", "theirs.inc", "text"}}), 0);
+  EXPECT_EQ(read_file(dir.file("theirs.inc")), hello_listing);
+  struct stat info {};
+  ASSERT_EQ(stat(dir.file("theirs.inc").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 12345U);
+  EXPECT_EQ(info.st_ino, before);
+}
+
+TEST(batch_test, output_may_replace_its_own_input) {
+  const TempDir dir;
+  write_file(dir.file("x"), "Hello");
+  const Outcome run = run_program(dir, {.args = {"-o", "x", "x"}});
+  expect_status(run, 0);
+  EXPECT_EQ(read_file(dir.file("x")), hello_listing);
+  expect_status(run_program(dir, {.args = {"-d", "-o", "x", "x"}}), 0);
+  EXPECT_EQ(read_file(dir.file("x")), "Hello");
+
+  // Through a link it could only be cut before it is read: refused, and left as it was.
+  ASSERT_EQ(symlink("x", dir.file("link").c_str()), 0);
+  const Outcome refused = run_program(dir, {.args = {"-o", "link", "x"}});
+  expect_status(refused, 1);
+  EXPECT_EQ(refused.errors, "offsetdb: link: input file is output file\n");
+  EXPECT_EQ(read_file(dir.file("x")), "Hello");
+}
+
+TEST(batch_test, dialogue_saves_where_and_as_the_options_say) {
+  const TempDir dir;
+  const Outcome run = run_program(
+      dir, {.input = "abc@y\n\n", .args = {"-o", "msg.inc", "-n", "Msg", "-c", "2"}});
+  expect_status(run, 0);
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.output, screen(4, "97, 97, 97", "\nData saved to 'msg.inc'."));
+  EXPECT_EQ(read_file(dir.file("msg.inc")), "Msg\tDB\t97,97,\r97");
+  EXPECT_EQ(names_in(dir), std::vector<std::string>{"msg.inc"});
+
+  const Outcome failed = run_program(dir, {.input = "abc@y\n\n", .args = {"-o", "no/such.inc"}});
+  expect_status(failed, 0);
+  EXPECT_EQ(failed.errors, "");
+  EXPECT_EQ(failed.output, screen(4, "97, 97, 97",
+                                  "\nData not saved to 'no/such.inc': No such file or directory."));
+}
+
+}  // namespace
+}  // namespace offsetdb::testing
