@@ -88,7 +88,9 @@ TEST(batch_test, encode_takes_every_byte_of_any_length) {
       {"@ and zero bytes", "a@\0b"s, {"-"}, "VarName\tDB\t97,63,-2,95"},
       {"past 1999 bytes", long_text, {"-"}, listing_of(long_text)},
       {"a label", "Hi", {"-n", "_msg2", "-"}, "_msg2\tDB\t72,104"},
-      {"a line break after every 2nd code", "abcde", {"--per-line=2", "-"},
+      {"a line break after every 2nd code",
+       "abcde",
+       {"--per-line=2", "-"},
        "VarName\tDB\t97,97,\r97,97,\r97"},
       {"one code a line", "ab", {"-c", "1", "-"}, "VarName\tDB\t97,\r97\r"},
   };
@@ -113,8 +115,8 @@ TEST(batch_test, decode_gives_back_the_bytes_encode_took) {
     expect_status(from_file, 0);
     EXPECT_EQ(from_file.errors, "");
     EXPECT_TRUE(from_file.output == text);
-    const Outcome piped = run_program(dir, {.input = *read_file(dir.file("listing")),
-                                            .args = {"--decode", "-o", "back"}});
+    const Outcome piped = run_program(
+        dir, {.input = *read_file(dir.file("listing")), .args = {"--decode", "-o", "back"}});
     expect_status(piped, 0);
     EXPECT_EQ(piped.output, "");
     EXPECT_TRUE(read_file(dir.file("back")) == text);
@@ -176,10 +178,12 @@ TEST(batch_test, inputs_that_cannot_be_read_or_decoded_exit_1) {
       {{"-d", "nope.txt"}, "", "", "offsetdb: nope.txt: No such file or directory\n"},
       {{"."}, "", "", "offsetdb: .: Is a directory\n"},
       {{"-d", "."}, "", "", "offsetdb: .: Is a directory\n"},
-      {{"-d"}, "V\tDB\t72,\r\n 100,x", "He",
-       "offsetdb: standard input:2:6: expected a value\n"},
-      {{"-d", "-"}, "V\tDB\t300", "", "offsetdb: standard input:1:6: expected a value from -128 "
-                                      "to 255\n"},
+      {{"-d"}, "V\tDB\t72,\r\n 100,x", "He", "offsetdb: standard input:2:6: expected a value\n"},
+      {{"-d", "-"},
+       "V\tDB\t300",
+       "",
+       "offsetdb: standard input:1:6: expected a value from -128 "
+       "to 255\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -204,19 +208,24 @@ TEST(batch_test, output_that_fails_ends_the_run_at_once) {
     std::string message;
   };
   const Case cases[] = {
-      {"full device", {.args = {"/dev/urandom"}, .output_file = "/dev/full"},
+      {"full device",
+       {.args = {"/dev/urandom"}, .output_file = "/dev/full"},
        "offsetdb: standard output: No space left on device\n"},
-      {"closed", {.args = {"/dev/urandom"}, .close_output = true},
+      {"closed",
+       {.args = {"/dev/urandom"}, .close_output = true},
        "offsetdb: standard output: Bad file descriptor\n"},
-      {"reader gone", {.args = {"/dev/urandom"}, .output_reader_gone = true},
+      {"reader gone",
+       {.args = {"/dev/urandom"}, .output_reader_gone = true},
        "offsetdb: standard output: Broken pipe\n"},
       {"full device, decoding",
        {.input = listing_of(std::string(100'000, 'x')), .args = {"-d"}, .output_file = "/dev/full"},
        "offsetdb: standard output: No space left on device\n"},
-      {"endless input, decoding", {.flood = 400'000'000, .args = {"-d"}},
+      {"endless input, decoding",
+       {.flood = 400'000'000, .args = {"-d"}},
        "offsetdb: standard input:1:1: expected a label of at most 255 characters\n"},
       {"closed, nowhere to say so",
-       {.args = {"/dev/urandom"}, .close_output = true, .close_errors = true}, ""},
+       {.args = {"/dev/urandom"}, .close_output = true, .close_errors = true},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -253,13 +262,18 @@ TEST(batch_test, failed_write_leaves_the_previous_file) {
     std::string output;
   };
   const Case cases[] = {
-      {"encode", {.input = text, .args = {"-o", "out.inc", "-"}, .file_size_limit = 100},
-       "out.inc", ""},
-      {"decode", {.input = listing_of(text), .args = {"-d", "-o", "out.inc"},
-                  .file_size_limit = 100}, "out.inc", ""},
-      {"the dialogue's save", {.input = text + "@y\n\n", .file_size_limit = 100}, "Wenlowe.txt",
-       screen(1999, codes_of(text, ", "),
-              "\nData not saved to 'Wenlowe.txt': File too large.")},
+      {"encode",
+       {.input = text, .args = {"-o", "out.inc", "-"}, .file_size_limit = 100},
+       "out.inc",
+       ""},
+      {"decode",
+       {.input = listing_of(text), .args = {"-d", "-o", "out.inc"}, .file_size_limit = 100},
+       "out.inc",
+       ""},
+      {"the dialogue's save",
+       {.input = text + "@y\n\n", .file_size_limit = 100},
+       "Wenlowe.txt",
+       screen(1999, codes_of(text, ", "), "\nData not saved to 'Wenlowe.txt': File too large.")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -350,8 +364,8 @@ TEST(batch_test, output_may_replace_its_own_input) {
 
 TEST(batch_test, dialogue_saves_where_and_as_the_options_say) {
   const TempDir dir;
-  const Outcome run = run_program(
-      dir, {.input = "abc@y\n\n", .args = {"-o", "msg.inc", "-n", "Msg", "-c", "2"}});
+  const Outcome run =
+      run_program(dir, {.input = "abc@y\n\n", .args = {"-o", "msg.inc", "-n", "Msg", "-c", "2"}});
   expect_status(run, 0);
   EXPECT_EQ(run.errors, "");
   EXPECT_EQ(run.output, screen(4, "97, 97, 97", "\nData saved to 'msg.inc'."));

@@ -1,11 +1,10 @@
 // Text capture: where the text ends, what is counted, and what stays unread; and the save
 // offer: which answers save, and what the offer leaves unread.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <random>
 #include <cerrno>
+#include <random>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include "encoding/offset_code.hpp"
 #include "listing/db_listing.hpp"
 #include "listing/listing_reader.hpp"
 #include "listing/listing_writer.hpp"
-#include "encoding/offset_code.hpp"
 #include "session.hpp"
 #include "test_support.hpp"
 
@@ -154,10 +154,8 @@ TEST_F(listing_file_test, save_that_cannot_complete_fails_with_its_reason) {
   }
 }
 
-
 // The listing written in pieces of the given size.
-std::string stream_listing(const std::string& codes, const ListingStyle& style,
-                           std::size_t piece) {
+std::string stream_listing(const std::string& codes, const ListingStyle& style, std::size_t piece) {
   ListingWriter writer(style);
   std::string listing(ListingWriter::max_start_size, '\0');
   listing.resize(static_cast<std::size_t>(writer.start(listing.data()) - listing.data()));
@@ -168,9 +166,9 @@ std::string stream_listing(const std::string& codes, const ListingStyle& style,
         writer.put(reinterpret_cast<const unsigned char*>(codes.data() + at), count, out.data());
     listing.append(out.data(), end);
   }
-  char last[ListingWriter::max_finish_size];
-  char* end = writer.finish(last);
-  listing.append(last, end);
+  char closing[ListingWriter::max_finish_size];
+  char* closing_end = writer.finish(closing);
+  listing.append(closing, closing_end);
   return listing;
 }
 
@@ -262,7 +260,9 @@ TEST(listing_test, reader_accepts_what_offsetdb_writes_and_what_a_person_edits) 
       {"blanks and tabs around items", " \t V \t DB \t 1 \t , \t 2 \t ", {1, 2}},
       {"comments", "; made by hand\nV DB 1, ; one\n 2 ; two\n; end", {1, 2}},
       {"blank lines between definitions", "V DB 1\n\n \r\nDB 2\n\n", {1, 2}},
-      {"values from -128 to 255", "DB -128,255,0,-0,127,128,-1,007", {-128, 255, 0, 0, 127, 128, -1, 7}},
+      {"values from -128 to 255",
+       "DB -128,255,0,-0,127,128,-1,007",
+       {-128, 255, 0, 0, 127, 128, -1, 7}},
       {"no blank after DB", "DB-1,2", {-1, 2}},
       {"a label MASM takes", "$msg?.1@ DB 9", {9}},
   };

@@ -1,11 +1,11 @@
 // The command line: which mode each form chooses, the options' values, and what each usage
 // error says.
+#include "cli/options.hpp"
+
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "cli/options.hpp"
 
 namespace offsetdb {
 namespace {
@@ -15,6 +15,7 @@ Options parse(std::vector<std::string> words) {
   static std::vector<std::string> kept;  // the parsed views point into the words
   kept = words;
   std::vector<char*> argv;
+  argv.reserve(kept.size() + 1);
   for (std::string& word : kept) {
     argv.push_back(word.data());
   }
@@ -46,7 +47,11 @@ TEST(options_test, forms_choose_their_mode_and_values) {
       {{"-n", "_msg1", "-c", "7"}, Mode::dialogue, "", "", "_msg1", 7},
       {{"msg.txt"}, Mode::encode, "msg.txt", "", "VarName", 100},
       {{"-"}, Mode::encode, "-", "", "VarName", 100},
-      {{"--output=x", "--label", "Msg", "--per-line=65535", "in"}, Mode::encode, "in", "x", "Msg",
+      {{"--output=x", "--label", "Msg", "--per-line=65535", "in"},
+       Mode::encode,
+       "in",
+       "x",
+       "Msg",
        65535},
       {{"in", "-oout", "-c1"}, Mode::encode, "in", "out", "VarName", 1},  // options after operands
       {{"-o", "-", "in"}, Mode::encode, "in", "-", "VarName", 100},

@@ -162,9 +162,9 @@ int run_decode(const Options& options) noexcept {
     if (got < 0) {
       return 1;
     }
-    const std::size_t size = got == 0 ? reader.finish(bytes.data())
-                                      : reader.read({listing.data(), static_cast<std::size_t>(got)},
-                                                    bytes.data());
+    const std::size_t size =
+        got == 0 ? reader.finish(bytes.data())
+                 : reader.read({listing.data(), static_cast<std::size_t>(got)}, bytes.data());
     if (!output.write(bytes.data(), size)) {
       return 1;
     }

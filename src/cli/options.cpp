@@ -24,7 +24,7 @@ constexpr option long_options[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-constexpr bool is_letter(char c) noexcept {
+constexpr bool is_name_start(char c) noexcept {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
@@ -92,15 +92,8 @@ Options option_error(int found, int before, char* argv[]) noexcept {
 }  // namespace
 
 bool is_valid_label(std::string_view name) noexcept {
-  if (name.empty() || name.size() > max_label_length || !is_letter(name.front())) {
-    return false;
-  }
-  for (const char c : name) {
-    if (!is_letter(c) && !is_digit(c)) {
-      return false;
-    }
-  }
-  return true;
+  return !name.empty() && name.size() <= max_label_length && is_name_start(name.front()) &&
+         std::all_of(name.begin(), name.end(), [](char c) { return is_name_start(c) || is_digit(c); });
 }
 
 Options parse_options(int argc, char* argv[]) noexcept {
@@ -168,8 +161,9 @@ Options parse_options(int argc, char* argv[]) noexcept {
   } else if (options.input != nullptr) {
     options.mode = Mode::encode;
   } else if (options.output != nullptr && std::string_view(options.output) == "-") {
-    return usage_error("the dialogue saves to a file, not to standard output; "
-                       "give a FILE to write its listing there");
+    return usage_error(
+        "the dialogue saves to a file, not to standard output; "
+        "give a FILE to write its listing there");
   }
   return options;
 }

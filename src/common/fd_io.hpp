@@ -44,7 +44,7 @@ struct Replacement {
   int fd = -1;
   int guarded_fd = -1;  ///< A descriptor whose file must not be cut, or -1.
   const char* target = nullptr;
-  bool in_place = false;              ///< Written through the target's own name.
+  bool in_place = false;               ///< Written through the target's own name.
   std::array<char, 4200> temp_path{};  ///< The temporary file, when not in place.
 };
 

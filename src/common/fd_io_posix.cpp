@@ -70,7 +70,8 @@ bool make_temp_name(const char* target, std::array<char, 4200>& path, unsigned a
   // name that is taken only costs another attempt.
   auto seed = (reinterpret_cast<std::uintptr_t>(&path) >> 4) * 0x9E3779B97F4A7C15ULL +
               attempt * 0xD1B54A32D192ED03ULL;
-  constexpr std::string_view digits = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  constexpr std::string_view digits =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   for (std::size_t i = 0; i < suffix_length; ++i) {
     *out++ = digits[seed % digits.size()];
     seed /= digits.size();

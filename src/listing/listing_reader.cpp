@@ -93,9 +93,8 @@ const char* ListingReader::read_values(const char* next, const char* end) noexce
         (word & high_nibbles) | (((word + ones * 6) & high_nibbles) >> 4);
     const std::uint64_t in_value = (1ULL << (8 * length)) - 1;
     const std::uint64_t aligned = (word & (ones * 0x0F)) << (8 * (3 - length));
-    const auto magnitude = static_cast<unsigned>((aligned & 0xFF) * 100 +
-                                                 ((aligned >> 8) & 0xFF) * 10 +
-                                                 ((aligned >> 16) & 0xFF));
+    const auto magnitude = static_cast<unsigned>(
+        (aligned & 0xFF) * 100 + ((aligned >> 8) & 0xFF) * 10 + ((aligned >> 16) & 0xFF));
     if (((digit_marks ^ (ones * 0x33)) & in_value) != 0 || magnitude > 255 - 127 * negative) {
       break;  // a value that ends otherwise, or one out of range
     }
@@ -190,8 +189,8 @@ void ListingReader::dispatch(char c) noexcept {
     case State::digits:
       if (is_digit(c)) {
         // Past 1000 the value is out of range whatever follows; stop growing it.
-        magnitude_ = magnitude_ < 1000 ? magnitude_ * 10 + static_cast<std::uint32_t>(c - '0')
-                                       : magnitude_;
+        magnitude_ =
+            magnitude_ < 1000 ? magnitude_ * 10 + static_cast<std::uint32_t>(c - '0') : magnitude_;
         return;
       }
       end_value();
@@ -293,9 +292,9 @@ void ListingReader::end_value() noexcept {
 
 std::size_t ListingReader::finish(unsigned char* out) noexcept {
   out_ = out;
-  const bool open_after_comma = state_ == State::after_comma ||
-                                ((state_ == State::line_start || state_ == State::comment) &&
-                                 continued_);
+  const bool open_after_comma =
+      state_ == State::after_comma ||
+      ((state_ == State::line_start || state_ == State::comment) && continued_);
   if (open_after_comma) {
     fail(column_ + 1, a_value);  // the end stands just after the last byte
   } else if (state_ != State::failed && state_ != State::line_start) {

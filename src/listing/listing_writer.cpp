@@ -15,7 +15,8 @@ constexpr PackedForms separated_forms = make_packed_forms(",");
 
 char* ListingWriter::start(char* out) const noexcept {
   // A longer label would overrun the room the callers made.
-  const std::string_view label(style_.label.data(), std::min(style_.label.size(), max_label_length));
+  const std::string_view label(style_.label.data(),
+                               std::min(style_.label.size(), max_label_length));
   out = std::copy(label.begin(), label.end(), out);
   constexpr std::string_view directive = "\tDB\t";
   return std::copy(directive.begin(), directive.end(), out);

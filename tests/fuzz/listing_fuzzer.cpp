@@ -1,0 +1,67 @@
+// The listing reader under libFuzzer. Arbitrary bytes, read as a listing in pieces of a size the
+// input chooses, never crash it nor make it write past its room; and the same bytes, encoded and
+// written as a listing in a style the input chooses, read back to themselves.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "encoding/offset_code.hpp"
+#include "listing/listing_reader.hpp"
+#include "listing/listing_writer.hpp"
+
+namespace {
+
+void check(bool holds, const char* what) {
+  if (!holds) {
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+  }
+}
+
+// Reads listing in pieces of piece bytes, each into a buffer of exactly its size.
+std::string read_in_pieces(std::string_view listing, std::size_t piece, bool& ok) {
+  offsetdb::ListingReader reader;
+  std::string bytes;
+  for (std::size_t at = 0; at < listing.size() && !reader.failed(); at += piece) {
+    const std::string_view part = listing.substr(at, piece);
+    std::vector<unsigned char> out(part.size());
+    bytes.append(reinterpret_cast<const char*>(out.data()), reader.read(part, out.data()));
+  }
+  unsigned char last = 0;
+  if (!reader.failed()) {
+    bytes.append(reinterpret_cast<const char*>(&last), reader.finish(&last));
+  }
+  ok = !reader.failed();
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace offsetdb;
+  if (size == 0) {
+    return 0;
+  }
+  const std::size_t piece = 1 + data[0] % 16;
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  bool ok = false;
+  read_in_pieces(bytes, piece, ok);
+
+  std::vector<unsigned char> codes(bytes.begin(), bytes.end());
+  encode_in_place(codes, 0);
+  const ListingStyle style{"L", 1 + static_cast<std::uint32_t>(data[0]) / 16};
+  ListingWriter writer(style);
+  std::string listing(ListingWriter::max_start_size + ListingWriter::max_put_size(codes.size()) +
+                          ListingWriter::max_finish_size,
+                      '\0');
+  char* end = writer.start(listing.data());
+  end = writer.put(codes.data(), codes.size(), end);
+  end = writer.finish(end);
+  listing.resize(static_cast<std::size_t>(end - listing.data()));
+  check(read_in_pieces(listing, piece, ok) == bytes && ok, "listing did not read back");
+  return 0;
+}
