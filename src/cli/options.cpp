@@ -93,7 +93,8 @@ Options option_error(int found, int before, char* argv[]) noexcept {
 
 bool is_valid_label(std::string_view name) noexcept {
   return !name.empty() && name.size() <= max_label_length && is_name_start(name.front()) &&
-         std::all_of(name.begin(), name.end(), [](char c) { return is_name_start(c) || is_digit(c); });
+         std::all_of(name.begin(), name.end(),
+                     [](char c) { return is_name_start(c) || is_digit(c); });
 }
 
 Options parse_options(int argc, char* argv[]) noexcept {
