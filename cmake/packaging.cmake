@@ -1,7 +1,7 @@
 # The Debian package, made by cpack -G DEB in a configured build (the package preset uses the
 # release build). Its dependencies are worked out from the executable by dpkg-shlibdeps.
-set(OFFSETDB_PACKAGE_MAINTAINER
-    "offsetdb maintainers <maintainers@users.noreply.c-seed-deca745d.example>"
+# The project itself answers for the package unless whoever builds it names someone.
+set(OFFSETDB_PACKAGE_MAINTAINER "offsetdb developers <offsetdb@localhost>"
     CACHE STRING "Name and e-mail address for the Maintainer field of the Debian package")
 
 set(CPACK_GENERATOR DEB)
@@ -14,7 +14,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "offsetdb reads a text ending in @, lowers every byte by its position in the
 text (modulo 256), shows the results as signed decimal numbers and, on request,
 saves them to Wenlowe.txt as a DB data definition labelled VarName, ready to
-paste into an assembler source whose decoding loop adds the position back.")
+paste into an assembler source whose decoding loop adds the position back.
+From the command line it writes the listing of a whole file, for a build step
+or a script, and reads a listing back to the bytes it stands for.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

@@ -1,10 +1,13 @@
 #!/bin/sh
 # Checks an installed tree (a --prefix, or the usr/ of an unpacked package): the program and its
-# manual page are where they belong, and the installed program does one full save.
+# manual page and bash completion are where they belong, and the installed program does one
+# full save and encodes a file.
 set -eu
 root=$1
 test -x "$root/bin/offsetdb" || { echo "no executable $root/bin/offsetdb"; exit 1; }
 test -s "$root/share/man/man1/offsetdb.1" || { echo "no manual page in $root/share/man/man1"; exit 1; }
+completion=$root/share/bash-completion/completions/offsetdb
+test -s "$completion" || { echo "no bash completion at $completion"; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -15,4 +18,7 @@ printf 'VarName\tDB\t72,100,106,105,107' > "$work/expected-listing"
 cmp "$work/screen" "$work/expected-screen"
 cmp "$work/Wenlowe.txt" "$work/expected-listing"
 test ! -s "$work/errors" || { cat "$work/errors"; exit 1; }
+printf 'Hello' > "$work/text"
+"$root/bin/offsetdb" "$work/text" > "$work/encoded"
+cmp "$work/encoded" "$work/expected-listing"
 echo "$root/bin/offsetdb saved 'Hello' as expected"

@@ -11,7 +11,7 @@ expect_field() {
 expect_field Package offsetdb
 expect_field Version "$version"
 expect_field Architecture "$(dpkg --print-architecture)"
-field Maintainer | grep -q '^[^<]\+ <[^>]\+@[^>]\+>$' || { echo "bad Maintainer field"; exit 1; }
+field Maintainer | grep -q '^offsetdb [^<]*<[^>]\+@[^>]\+>$' || { echo "Maintainer is '$(field Maintainer)'"; exit 1; }
 field Depends | grep -q '^libc6 (>= [0-9.]\+)$' || { echo "Depends is '$(field Depends)'"; exit 1; }
 [ "$(field Description | wc -l)" -gt 1 ] || { echo "no long description"; exit 1; }
 

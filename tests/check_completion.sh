@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Checks the bash completion: what it offers for a few partial command lines, in a fresh
+# directory with known files.
+set -euo pipefail
+source "$1"
+cd "$(mktemp -d)"
+trap 'rm -rf "$PWD"' EXIT
+touch msg.txt msg.inc
+offers() {  # offers EXPECTED WORD...: completes the last word
+  COMP_WORDS=(offsetdb "${@:2}")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  _offsetdb
+  local got
+  got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd' ')
+  [ "$got" = "$1" ] || { echo "for '${*:2}': offered '$got', not '$1'"; exit 1; }
+}
+offers "--per-line=" --per
+offers "--decode" --dec
+offers "--decode --help --label= --output= --per-line= --version -c -d -n -o" -
+offers "msg.inc msg.txt" msg
+offers "msg.inc" -o msg.i
+offers "" -n ms
+offers "" --per-line 1
+echo "bash completion: as expected"
