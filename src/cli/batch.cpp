@@ -1,6 +1,7 @@
 // The batch modes.
 #include "cli/batch.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <string_view>
@@ -16,7 +17,10 @@
 namespace offsetdb {
 namespace {
 
-constexpr std::size_t chunk_size = 16384;
+// Pieces of text small enough that the buffers stay within a few pages of stack; the listing of
+// a piece is about five times its size.
+constexpr std::size_t chunk_size = 8192;
+constexpr std::size_t codes_per_write = 4096;
 
 bool is_standard(const char* name) noexcept {
   return name == nullptr || std::string_view(name) == "-";
@@ -118,7 +122,7 @@ int run_encode(const Options& options) noexcept {
     return 1;
   }
   std::array<unsigned char, chunk_size> text;
-  std::array<char, ListingWriter::max_start_size + ListingWriter::max_put_size(chunk_size) +
+  std::array<char, ListingWriter::max_start_size + ListingWriter::max_put_size(codes_per_write) +
                        ListingWriter::max_finish_size>
       listing;
   ListingWriter writer(options.style);
@@ -135,11 +139,13 @@ int run_encode(const Options& options) noexcept {
     const auto size = static_cast<std::size_t>(got);
     encode_in_place({text.data(), size}, position);
     position += size;
-    end = writer.put(text.data(), size, end);
-    if (!output.write(listing.data(), static_cast<std::size_t>(end - listing.data()))) {
-      return 1;
+    for (std::size_t done = 0; done < size; done += codes_per_write) {
+      end = writer.put(text.data() + done, std::min(size - done, codes_per_write), end);
+      if (!output.write(listing.data(), static_cast<std::size_t>(end - listing.data()))) {
+        return 1;
+      }
+      end = listing.data();
     }
-    end = listing.data();
   }
   end = writer.finish(end);
   return output.write(listing.data(), static_cast<std::size_t>(end - listing.data())) &&
@@ -155,7 +161,7 @@ int run_decode(const Options& options) noexcept {
     return 1;
   }
   std::array<char, chunk_size> listing;
-  std::array<unsigned char, chunk_size> bytes;
+  std::array<unsigned char, chunk_size> bytes;  // never more than the listing that gave them
   ListingReader reader;
   for (;;) {
     const std::ptrdiff_t got = input.read(listing.data(), listing.size());
