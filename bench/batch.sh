@@ -43,10 +43,10 @@ xxd_encode=$(seconds xxd -i random.bin)
 decode=$(seconds "$program" -d random.inc)
 xxd_decode=$(seconds xxd -r -p random.hex)
 
-# The smallest peak of ten runs: the least the program needs. Which of the C library's pages the
+# The smallest peak of twenty runs: the least the program needs. Which of the C library's pages the
 # kernel maps around those a run touches varies from run to run by some 100 KiB.
 peak_kib() {
-  for _ in $(seq 10); do
+  for _ in $(seq 20); do
     /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1
   done | sort -n | head -n 1
 }
@@ -63,7 +63,7 @@ piped_peaks() {  # bytes: the peaks of offsetdb - and offsetdb -d in one pipe
   echo "$encode_kib $decode_kib"
 }
 floor_kib=$(peak_kib ./floor)
-read -r small_encode small_decode < <(piped_peaks 1000000 10)
+read -r small_encode small_decode < <(piped_peaks 1000000 20)
 read -r large_encode large_decode < <(piped_peaks 1000000000 3)
 
 awk -v e="$encode" -v xe="$xxd_encode" -v d="$decode" -v xd="$xxd_decode" -v f="$floor_kib" \

@@ -2,7 +2,7 @@
 # Measures what a full run costs: 1999 characters typed, "@", and a save. Counts instructions
 # with callgrind and peak memory with /usr/bin/time, for offsetdb and for a do-nothing C
 # program compiled here (the floor every program pays to start), and prints both with their
-# ratios. Exits 1 when offsetdb is past 4x the floor in instructions or 1.2x in memory.
+# ratios. Exits 1 when offsetdb is past 2x the floor in instructions or 1.2x in memory.
 #
 #   bench/run.sh [path/to/offsetdb]     (default: build/release/offsetdb)
 set -euo pipefail
@@ -26,9 +26,10 @@ instructions() {
     awk '/refs:/ { gsub(",", "", $NF); print $NF }'
 }
 
-# The smallest of five runs: the least the program needs, without other processes' noise.
+# The smallest of twenty runs: the least the program needs. Which of the C library's pages the kernel
+# maps around those a run touches varies from run to run by some 100 KiB.
 peak_kib() {
-  for _ in 1 2 3 4 5; do
+  for _ in $(seq 20); do
     /usr/bin/time -f %M "$@" <input 2>&1 >/dev/null | tail -n 1
   done | sort -n | head -n 1
 }
@@ -45,7 +46,7 @@ awk -v fi="$floor_instructions" -v pi="$program_instructions" \
   printf "%-12s %14d %12d\n", "floor", fi, fm
   printf "%-12s %14d %12d\n", "offsetdb", pi, pm
   printf "%-12s %13.2fx %11.2fx\n", "ratio", pi / fi, pm / fm
-  over = pi > 4 * fi || pm > 1.2 * fm
-  print over ? "over target (4x instructions, 1.2x memory)" : "within target (4x instructions, 1.2x memory)"
+  over = pi > 2 * fi || pm > 1.2 * fm
+  print over ? "over target (2x instructions, 1.2x memory)" : "within target (2x instructions, 1.2x memory)"
   exit over
 }'
