@@ -152,7 +152,8 @@ TEST(batch_test, usage_errors_exit_2_and_write_nothing) {
        "most 240\n"},
       {{"-o", "out", "text", "more"}, "offsetdb: extra operand 'more'\n"},
       {{"-o", "out", "-d", "-n", "L"},
-       "offsetdb: --label and --per-line shape a listing; they do not apply to --decode\n"},
+       "offsetdb: --label, --per-line and --decoder shape a listing; they do not apply to "
+       "--decode\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

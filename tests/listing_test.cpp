@@ -216,10 +216,11 @@ struct Reading {
 };
 
 // Reads listing in pieces of the given size, as a stream would bring it.
-Reading read_listing(std::string_view listing, std::size_t piece) {
-  ListingReader reader;
+Reading read_listing(std::string_view listing, std::size_t piece,
+                     std::optional<Syntax> syntax = std::nullopt) {
+  ListingReader reader(syntax);
   Reading reading;
-  std::string out(piece, '\0');
+  std::string out(piece + 1, '\0');
   auto* into = reinterpret_cast<unsigned char*>(out.data());
   for (std::size_t at = 0; at < listing.size() && !reader.failed(); at += piece) {
     const std::size_t got = reader.read(listing.substr(at, piece), into);
@@ -265,6 +266,23 @@ TEST(listing_test, reader_accepts_what_offsetdb_writes_and_what_a_person_edits) 
        {-128, 255, 0, 0, 127, 128, -1, 7}},
       {"no blank after DB", "DB-1,2", {-1, 2}},
       {"a label MASM takes", "$msg?.1@ DB 9", {9}},
+      {"nasm's listing", "V db 1,2\ndb 3\n", {1, 2, 3}},
+      {"nasm's empty listing", "V:\n", {}},
+      {"a label with a colon", "V: db 1\n", {1}},
+      {"GNU as's listing", "V:\n\t.byte 1,2\n\t.byte 3\n", {1, 2, 3}},
+      {"GNU as's radix", ".byte 010,0x1F,0B11,-0x80,0,255", {8, 31, 3, -128, 0, 255}},
+      {"# comments", "# made by hand\nV:\n .BYTE 1 # one\n", {1}},
+      {"a C listing", "signed char V[] = {\n    72, 100,\n};\nenum { V_len = 2 };\n", {72, 100}},
+      {"C's empty listing",
+       "signed char V[] = {\n    0  /* no codes: a C array cannot be empty */\n};\n"
+       "enum { V_len = 0 };\n",
+       {}},
+      {"a C listing of one code", "signed char V[] = {0};\nenum { V_len = 1 };", {0}},
+      {"C as a person writes it",
+       "#include <stddef.h>\n// the text\nstatic const unsigned char m[] = { 1, /* two */ 2,\r\n"
+       "010, 0x10, -1 , }; const char *s = \"= {9}\";",
+       {1, 2, 8, 16, -1}},
+      {"C after a comment", "/* made by hand */ const signed char m[] = {+3};", {3}},
   };
   for (const Case& c : cases) {
     for (const std::size_t piece : {1U, 3U, 4096U}) {
@@ -311,6 +329,16 @@ TEST(listing_test, reader_stops_where_a_listing_stops_making_sense) {
       {"1,2", 1, 1, "a label or DB"},
       {"DB 1\n2", 2, 1, "DB"},
       {"\xef\xbb\xbfV DB 1", 1, 1, "a label or DB"},
+      {"V:\n.byte 0x", 2, 9, "a digit"},
+      {"V:\n.byte 09", 2, 8, "a comma or the end of the line"},
+      {".byte 0x100", 1, 7, "a value from -128 to 255"},
+      {"V\n.byte 1", 1, 2, "DB"},
+      {"signed char V[] = { 1, x };", 1, 24, "a value"},
+      {"signed char V[] = { 1 2 };", 1, 23, "a comma or '}'"},
+      {"signed char V[] = {\n  1,", 2, 5, "a comma or '}'"},
+      {"signed char V[] = { 1, 256 };", 1, 24, "a value from -128 to 255"},
+      {"signed char V[] = { - };", 1, 23, "a digit"},
+      {"signed char V;", 1, 15, "an initializer, \"= {\""},
   };
   for (const Case& c : cases) {
     for (const std::size_t piece : {1U, 4096U}) {
@@ -324,20 +352,33 @@ TEST(listing_test, reader_stops_where_a_listing_stops_making_sense) {
   }
 }
 
-// Written and read back in pieces that cut values, commas and line breaks anywhere.
+// Written and read back in pieces that cut values, commas and line breaks anywhere, in every
+// syntax, found out or named.
 TEST(listing_test, random_bytes_come_back_from_their_listing) {
+  const ListingStyle styles[] = {
+      {},
+      {"x", 1},
+      {"y", 7, Syntax::nasm},
+      {"z", 1, Syntax::gas},
+      {"Name", 100, Syntax::gas},
+      {"c", 3, Syntax::c},
+      {"unit", 16, Syntax::c, true},
+  };
   for (const std::size_t length : {0U, 1U, 100U, 101U, 256U, 257U, 70000U}) {
     const std::string text = random_bytes(length, static_cast<unsigned>(length));
     std::string codes = text;
     encode_in_place({reinterpret_cast<unsigned char*>(codes.data()), codes.size()}, 0);
-    for (const ListingStyle style : {ListingStyle{}, ListingStyle{"x", 1}, ListingStyle{"y", 7}}) {
+    for (const ListingStyle& style : styles) {
       const std::string listing = stream_listing(codes, style, 4096);
       for (const std::size_t piece : {1U, 5U, 9U, 16384U}) {
-        SCOPED_TRACE(std::to_string(length) + " bytes, " + std::to_string(style.per_line) +
-                     " a line, pieces of " + std::to_string(piece));
-        const Reading reading = read_listing(listing, piece);
-        EXPECT_TRUE(reading.ok) << reading.error.line << ":" << reading.error.column;
-        EXPECT_TRUE(reading.bytes == text);
+        for (const std::optional<Syntax> named : {std::optional<Syntax>(), std::optional(style.syntax)}) {
+          SCOPED_TRACE(std::to_string(length) + " bytes, style " + std::string(style.label) +
+                       ", pieces of " + std::to_string(piece) + (named ? ", syntax named" : ""));
+          const Reading reading = read_listing(listing, piece, named);
+          EXPECT_TRUE(reading.ok) << reading.error.line << ":" << reading.error.column << " "
+                                  << reading.error.expected;
+          EXPECT_TRUE(reading.bytes == text);
+        }
       }
     }
   }

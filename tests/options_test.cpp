@@ -56,10 +56,12 @@ TEST(options_test, forms_choose_their_mode_and_values) {
       {{"in", "-oout", "-c1"}, Mode::encode, "in", "out", "VarName", 1},  // options after operands
       {{"-o", "-", "in"}, Mode::encode, "in", "-", "VarName", 100},
       {{"--", "-o"}, Mode::encode, "-o", "", "VarName", 100},  // -- ends the options
+      {{"-s", "c", "-n", "rax"}, Mode::dialogue, "", "", "rax", 100},  // a register is a name in C
+      {{"-n", "int", "--syntax=gas"}, Mode::dialogue, "", "", "int", 100},
       {{"-d"}, Mode::decode, "-", "", "VarName", 100},
       {{"--decode", "l.inc", "-o", "t"}, Mode::decode, "l.inc", "t", "VarName", 100},
       {{"-do", "t", "l.inc"}, Mode::decode, "l.inc", "t", "VarName", 100},
-      {{"--dec"}, Mode::decode, "-", "", "VarName", 100},  // a long option's unique prefix
+      {{"--lab=L", "--vers"}, Mode::version, "", "", "VarName", 100},  // unique prefixes
       {{"-n", longest}, Mode::dialogue, "", "", longest, 100},
       {{"-c", "0042"}, Mode::dialogue, "", "", "VarName", 42},
       {{"--help", "--bogus"}, Mode::help, "", "", "VarName", 100},
@@ -80,6 +82,9 @@ TEST(options_test, usage_errors_name_the_problem) {
   const std::string label_rule =
       ": a letter or '_' first, then letters, digits and '_', at most 240";
   const std::string count_rule = " for --per-line: a number from 1 to 65535";
+  const std::string reserved = ": its assemblers or compilers reserve it";
+  const std::string shapes =
+      "--label, --per-line and --decoder shape a listing; they do not apply to --decode";
   struct Case {
     std::vector<std::string> words;
     std::string message;
@@ -118,8 +123,21 @@ TEST(options_test, usage_errors_name_the_problem) {
       {{"-c", " 5"}, "invalid count ' 5'" + count_rule},
       {{"-c", "5x"}, "invalid count '5x'" + count_rule},
       {{"-c", ""}, "invalid count ''" + count_rule},
-      {{"-d", "-n", "X"}, "--label and --per-line shape a listing; they do not apply to --decode"},
-      {{"-c", "5", "-d"}, "--label and --per-line shape a listing; they do not apply to --decode"},
+      {{"-d", "-n", "X"}, shapes},
+      {{"-c", "5", "-d"}, shapes},
+      {{"-d", "--decoder"}, shapes},
+      {{"--dec"}, "option '--dec' is ambiguous"},
+      {{"-s", "fasm"}, "invalid syntax 'fasm': masm, nasm, gas or c"},
+      {{"--syntax="}, "invalid syntax '': masm, nasm, gas or c"},
+      {{"-n", "db"}, "invalid label 'db'" + reserved},
+      {{"-n", "RAX", "x"}, "invalid label 'RAX'" + reserved},
+      {{"-s", "nasm", "-n", "xmm15"}, "invalid label 'xmm15'" + reserved},
+      {{"-s", "gas", "-n", "Byte"}, "invalid label 'Byte'" + reserved},
+      {{"-s", "masm", "-n", "r8d"}, "invalid label 'r8d'" + reserved},
+      {{"-s", "c", "-n", "int"}, "invalid label 'int'" + reserved},
+      {{"-s", "c", "-n", "class"}, "invalid label 'class'" + reserved},
+      {{"-s", "c", "-n", "__x"}, "invalid label '__x'" + reserved},
+      {{"-s", "c", "-n", "_Bool"}, "invalid label '_Bool'" + reserved},
       {{"-o", "-"},
        "the dialogue saves to a file, not to standard output; give a FILE to write its listing "
        "there"},

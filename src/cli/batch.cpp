@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <optional>
 #include <string_view>
 
 #include "cli/diagnostics.hpp"
@@ -20,7 +21,7 @@ namespace {
 // Pieces of text small enough that the buffers stay within a few pages of stack; the listing of
 // a piece is about five times its size.
 constexpr std::size_t chunk_size = 8192;
-constexpr std::size_t codes_per_write = 4096;
+constexpr std::size_t codes_per_write = 1024;
 
 bool is_standard(const char* name) noexcept {
   return name == nullptr || std::string_view(name) == "-";
@@ -161,8 +162,8 @@ int run_decode(const Options& options) noexcept {
     return 1;
   }
   std::array<char, chunk_size> listing;
-  std::array<unsigned char, chunk_size> bytes;  // never more than the listing that gave them
-  ListingReader reader;
+  std::array<unsigned char, chunk_size + 1> bytes;  // a byte held back, and those of the piece
+  ListingReader reader(options.syntax_given ? std::optional(options.style.syntax) : std::nullopt);
   for (;;) {
     const std::ptrdiff_t got = input.read(listing.data(), listing.size());
     if (got < 0) {

@@ -6,18 +6,21 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
 
 namespace offsetdb {
 namespace {
 
-enum LongOnly : int { help_option = 256, version_option };
+enum LongOnly : int { help_option = 256, version_option, decoder_option };
 
-constexpr char short_options[] = ":o:n:c:d";  // ":" first: a missing argument returns ':'
+constexpr char short_options[] = ":o:n:c:s:d";  // ":" first: a missing argument returns ':'
 
 constexpr option long_options[] = {
     {"output", required_argument, nullptr, 'o'},
     {"label", required_argument, nullptr, 'n'},
     {"per-line", required_argument, nullptr, 'c'},
+    {"syntax", required_argument, nullptr, 's'},
+    {"decoder", no_argument, nullptr, decoder_option},
     {"decode", no_argument, nullptr, 'd'},
     {"help", no_argument, nullptr, help_option},
     {"version", no_argument, nullptr, version_option},
@@ -135,6 +138,19 @@ Options parse_options(int argc, char* argv[]) noexcept {
         listing_option = true;
         break;
       }
+      case 's': {
+        const std::optional<Syntax> syntax = syntax_named(optarg);
+        if (!syntax) {
+          return usage_error("invalid syntax ", optarg, ": masm, nasm, gas or c");
+        }
+        options.style.syntax = *syntax;
+        options.syntax_given = true;
+        break;
+      }
+      case decoder_option:
+        options.style.decoder = true;
+        listing_option = true;
+        break;
       case 'd':
         options.mode = Mode::decode;
         break;
@@ -152,9 +168,13 @@ Options parse_options(int argc, char* argv[]) noexcept {
   if (optind < argc) {
     return usage_error("extra operand ", argv[optind]);
   }
+  if (options.mode != Mode::decode && is_reserved_label(options.style.label, options.style.syntax)) {
+    return usage_error("invalid label ", options.style.label, ": its assemblers or compilers reserve it");
+  }
   if (options.mode == Mode::decode) {
     if (listing_option) {
-      return usage_error("--label and --per-line shape a listing; they do not apply to --decode");
+      return usage_error(
+          "--label, --per-line and --decoder shape a listing; they do not apply to --decode");
     }
     if (options.input == nullptr) {
       options.input = "-";
@@ -174,14 +194,20 @@ const std::string_view usage_text =
     "  or:  offsetdb [OPTION]... FILE         write the listing of FILE\n"
     "  or:  offsetdb -d [OPTION]... [FILE]    write the bytes a listing stands for\n"
     "Lower every byte of a text by its position in it, modulo 256, and write the\n"
-    "results as an assembler DB listing. With no FILE, ask for the text and offer\n"
-    "to save its listing to Wenlowe.txt. With FILE, or - for standard input, write\n"
-    "the listing of all of FILE's bytes to standard output.\n"
+    "results as a listing: an assembler's data definition, or a C array. With no\n"
+    "FILE, ask for the text and offer to save its listing to Wenlowe.txt. With\n"
+    "FILE, or - for standard input, write the listing of all of FILE's bytes to\n"
+    "standard output.\n"
     "\n"
     "  -o, --output=FILE    write to FILE, replacing it whole once all is written\n"
     "                         (- is standard output)\n"
     "  -n, --label=NAME     label the listing NAME (default VarName)\n"
     "  -c, --per-line=N     end a line after every Nth code (default 100)\n"
+    "  -s, --syntax=SYNTAX  write for the tools of SYNTAX: masm (default), nasm, gas\n"
+    "                         or c; with -d, read it instead of finding it out\n"
+    "      --decoder        write a unit that assembles and links on its own, with\n"
+    "                         NAME_len and a routine NAME_decode that turns the codes\n"
+    "                         back into the text\n"
     "  -d, --decode         read a listing from FILE and write its bytes\n"
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"

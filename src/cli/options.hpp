@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "listing/listing_writer.hpp"
+#include "listing/syntax.hpp"
 
 namespace offsetdb {
 
@@ -26,6 +27,7 @@ struct Options {
   ListingStyle style{};
   const char* output = nullptr;  ///< -o FILE, "-" for standard output; nullptr when not given.
   const char* input = nullptr;   ///< The FILE operand, "-" for standard input; nullptr when none.
+  bool syntax_given = false;     ///< -s named the syntax, which decoding then need not find out.
   UsageError error{};            ///< What is wrong, for Mode::usage_error.
 };
 

@@ -1,13 +1,23 @@
-// The listing reader: a DB listing back to the bytes it stands for, each code raised by its
-// position. It reads what offsetdb writes and what a person edits into that: CR, LF or CR LF
-// line ends, blanks and tabs around items, DB in any case, the label on the first line or none,
-// further lines that start with DB, a line ending in a comma that goes on in the next, ";"
-// comments, and values from -128 to 255. It takes the listing in pieces of any size.
+// The listing reader: a listing back to the bytes it stands for, each code raised by its
+// position. It reads what offsetdb writes in every syntax, finding out which, and what a person
+// edits into that.
+//
+// An assembler's listing is lines: CR, LF or CR LF line ends in any mix, blanks and tabs around
+// items, the label on the first line (with a colon, alone on its line if need be) or none, then
+// DB (in any case) or GNU as's .byte and the values, further lines that start with either, a
+// line ending in a comma that goes on in the next, and ";" or "#" comments. DB values are
+// decimal; .byte values follow C's radix (0x1f, 017). A C listing is the values between the
+// braces of the first "= {" initializer, in C's radix, and a NAME_len of 0 when its one value
+// only stands in for an empty array. Values run from -128 to 255, each taken modulo 256 as an
+// assembler takes it. The reader takes the listing in pieces of any size.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "listing/syntax.hpp"
 
 namespace offsetdb {
 
@@ -21,12 +31,15 @@ struct ReadError {
 /// Reads one listing, piece by piece.
 class ListingReader {
  public:
+  /// A reader of a listing in syntax, or of one whose syntax it finds out.
+  explicit ListingReader(std::optional<Syntax> syntax = std::nullopt) noexcept;
+
   /// Reads the next piece of the listing and writes the bytes it stands for at out, which has
-  /// room for piece.size() bytes; returns the count written, up to an error if there is one.
+  /// room for piece.size() + 1 bytes; returns the count written, up to an error if there is one.
   std::size_t read(std::string_view piece, unsigned char* out) noexcept;
 
-  /// Ends the listing and writes the byte of a value that ran up to its end at out, which has
-  /// room for one; returns the count written.
+  /// Ends the listing and writes the bytes still held at out, which has room for two; returns
+  /// the count written.
   std::size_t finish(unsigned char* out) noexcept;
 
   /// True when the listing did not make sense.
@@ -37,6 +50,7 @@ class ListingReader {
 
  private:
   enum class State : std::uint8_t {
+    // The lines of an assembler's listing.
     line_start,       // blanks before the first item of a line
     word,             // in a label or a directive
     after_label,      // blanks between the label and the directive
@@ -45,31 +59,64 @@ class ListingReader {
     digits,           // in a value
     after_value,      // blanks before a comma or the end of the line
     after_comma,      // blanks before the next value
-    comment,          // from ";" to the end of the line
+    comment,          // from ";" or "#" to the end of the line
+    // A C listing.
+    c_code,           // outside the initializer
+    c_word,           // in a name outside it
+    c_length,         // in the number after NAME_len =
+    c_slash,          // a "/" that may start a comment
+    c_line_comment,   // from "//" or "#" to the end of the line
+    c_block_comment,  // in /* */
+    c_block_star,     // a "*" in /* */ that may end it
+    c_quoted,         // in a string or character literal
+    c_gap,            // before a value or the closing brace
+    c_sign,           // a "-" or "+" with no digit yet
+    c_digits,         // in a value
+    c_after_value,    // before a comma or the closing brace
     failed,
   };
+
+  // What the last token outside the initializer was, to find "= {" and "NAME_len = N".
+  enum class Token : std::uint8_t { other, equals, length_name, length_equals };
 
   const char* read_values(const char* next, const char* end) noexcept;
   void step(char c) noexcept;
   void dispatch(char c) noexcept;
+  void dispatch_c(char c) noexcept;
   void end_line() noexcept;
   void start_word(char c) noexcept;
   void end_word(char next) noexcept;
   void start_value(char c) noexcept;
+  bool take_digit(char c) noexcept;
   void end_value() noexcept;
+  void emit(std::uint32_t value) noexcept;
+  void end_c_word() noexcept;
   void fail(std::uint64_t column, std::string_view expected) noexcept;
 
   State state_ = State::line_start;
+  State resume_ = State::c_code;  // where a C comment returns to
+  Token token_ = Token::other;
+  bool syntax_known_ = false;  // given, or found out from the first word
   bool label_allowed_ = true;  // no directive seen yet
   bool continued_ = false;     // the line before ended in a comma
   bool after_cr_ = false;      // the last byte was a carriage return
+  bool c_radix_ = false;       // values follow C's radix (.byte, and C listings)
   bool negative_ = false;
+  bool in_initializer_ = false;
+  bool initializer_done_ = false;
+  bool escaped_ = false;  // in a C literal, after a backslash
+  char quote_ = 0;
+  std::uint8_t radix_ = 10;
+  std::uint8_t digit_count_ = 0;
   std::uint32_t magnitude_ = 0;
   std::uint64_t line_ = 1;
   std::uint64_t column_ = 0;  // of the byte last read
   std::uint64_t item_column_ = 0;
+  std::uint64_t values_ = 0;                    // values read
+  std::optional<std::uint64_t> declared_;       // a C listing's NAME_len
+  std::optional<unsigned char> held_;           // a C listing's first byte, until it is sure
   std::size_t word_size_ = 0;
-  char word_[2] = {};
+  char word_[10] = {};  // the start of the word, enough to tell DB, .byte and C's keywords
   unsigned char position_ = 0;  // of the next byte, modulo 256
   unsigned char* out_ = nullptr;
   ReadError error_;

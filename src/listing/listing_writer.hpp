@@ -1,11 +1,17 @@
-// The listing writer: offset codes as an assembler DB data definition, the label, a tab, "DB",
-// a tab, then the codes separated by commas, with a carriage return after every Nth code.
-// It takes the codes in pieces of any size, so a text of any length streams through it.
+// The listing writer: offset codes as a data definition that an assembler or a C compiler reads,
+// in the syntax of the caller's choice, with a line break after every Nth code; on request with
+// a routine that turns the codes back into the text, as a unit that assembles and links on its
+// own. It takes the codes in pieces of any size, so a text of any length streams through it.
+//
+// The default, MASM's, is the label, a tab, "DB", a tab, then the codes separated by commas,
+// with a lone carriage return after the comma that follows every Nth code.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "listing/syntax.hpp"
 
 namespace offsetdb {
 
@@ -16,24 +22,28 @@ inline constexpr std::size_t max_label_length = 240;
 struct ListingStyle {
   std::string_view label = "VarName";  ///< At most max_label_length characters.
   std::uint32_t per_line = 100;        ///< Codes on a line, 1 to 65535.
+  Syntax syntax = Syntax::masm;
+  bool decoder = false;  ///< A unit with NAME_len and the routine NAME_decode around the data.
 };
 
 /// Lays out one listing, piece by piece, into buffers of the caller's.
 class ListingWriter {
  public:
   /// The most bytes that start writes.
-  static constexpr std::size_t max_start_size = max_label_length + 4;
+  static constexpr std::size_t max_start_size = 4096;
 
   /// The most bytes that put writes for count codes, spare bytes of its copies included.
-  static constexpr std::size_t max_put_size(std::size_t count) noexcept { return 6 * count + 8; }
+  static constexpr std::size_t max_put_size(std::size_t count) noexcept {
+    return max_head_size + 12 * count + 8;
+  }
 
   /// The most bytes that finish writes.
-  static constexpr std::size_t max_finish_size = 1;
+  static constexpr std::size_t max_finish_size = 8192;
 
   /// A writer for one listing in style, whose label must outlive it.
-  explicit ListingWriter(const ListingStyle& style) noexcept : style_(style) {}
+  explicit ListingWriter(const ListingStyle& style) noexcept;
 
-  /// Writes the label and directive at out; returns the end of what it wrote.
+  /// Writes what comes before the codes at out; returns the end of what it wrote.
   char* start(char* out) const noexcept;
 
   /// Writes the next count codes at out; returns the end of what they took.
@@ -43,9 +53,11 @@ class ListingWriter {
   char* finish(char* out) const noexcept;
 
  private:
+  static constexpr std::size_t max_head_size = 512;
+
   ListingStyle style_;
+  std::uint64_t count_ = 0;    // codes written
   std::uint32_t on_line_ = 0;  // codes on the current line
-  bool started_ = false;       // a code has been written
 };
 
 }  // namespace offsetdb

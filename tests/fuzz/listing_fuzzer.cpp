@@ -28,12 +28,12 @@ std::string read_in_pieces(std::string_view listing, std::size_t piece, bool& ok
   std::string bytes;
   for (std::size_t at = 0; at < listing.size() && !reader.failed(); at += piece) {
     const std::string_view part = listing.substr(at, piece);
-    std::vector<unsigned char> out(part.size());
+    std::vector<unsigned char> out(part.size() + 1);
     bytes.append(reinterpret_cast<const char*>(out.data()), reader.read(part, out.data()));
   }
-  unsigned char last = 0;
+  unsigned char last[2] = {};
   if (!reader.failed()) {
-    bytes.append(reinterpret_cast<const char*>(&last), reader.finish(&last));
+    bytes.append(reinterpret_cast<const char*>(last), reader.finish(last));
   }
   ok = !reader.failed();
   return bytes;
