@@ -1,0 +1,262 @@
+// Listings of every syntax, written by the built program, read by the tools of that syntax at
+// every length: the bytes each tool produces are the codes. And the units --decoder writes,
+// assembled or compiled, linked with a C driver that calls their routine, and run: they print
+// the text back. The example programs the README shows are built and run the same way.
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "test_support.hpp"
+
+namespace offsetdb::testing {
+namespace {
+
+using Command = std::vector<std::string>;
+
+// Fills in {dir}, {source} (the tests' own folder) and {examples} in a command.
+Command expand(const Command& command, const TempDir& dir) {
+  Command expanded;
+  for (std::string word : command) {
+    for (const auto& [field, value] :
+         {std::pair<std::string, std::string>{"{dir}", dir.path()},
+          {"{source}", OFFSETDB_SOURCE_DIR "/tests"},
+          {"{examples}", OFFSETDB_SOURCE_DIR "/examples"}}) {
+      for (std::size_t at = word.find(field); at != std::string::npos; at = word.find(field)) {
+        word.replace(at, field.size(), value);
+      }
+    }
+    expanded.push_back(word);
+  }
+  return expanded;
+}
+
+// A missing tool skips a test, except under CI=true, where every tool is installed.
+std::optional<std::string> missing_tool(const std::vector<Command>& commands) {
+  for (const Command& command : commands) {
+    if (command[0].find('/') == std::string::npos && !find_on_path(command[0])) {
+      return command[0];
+    }
+  }
+  return std::nullopt;
+}
+
+bool in_ci() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string(ci) == "true";
+}
+
+std::string random_text(std::size_t length, unsigned seed) {
+  std::mt19937 draw(seed);
+  std::string text(length, '\0');
+  for (char& byte : text) {
+    byte = static_cast<char>(draw());
+  }
+  return text;
+}
+
+std::string codes_of(const std::string& text) {
+  std::string codes = text;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    codes[i] = static_cast<char>(static_cast<unsigned char>(codes[i]) - i);
+  }
+  return codes;
+}
+
+const std::size_t lengths[] = {0, 1, 255, 256, 257, 1999, 5000};
+
+// Runs the commands in turn; each must succeed and say nothing.
+void run_all(const TempDir& dir, const std::vector<Command>& commands) {
+  for (const Command& command : commands) {
+    const ToolRun run = run_tool(dir, expand(command, dir));
+    ASSERT_EQ(run.exit_status, 0) << command[0] << ": " << run.output;
+    ASSERT_EQ(run.output, "") << command[0];
+  }
+}
+
+struct Reading {
+  const char* name;
+  std::vector<std::string> options;  // for offsetdb
+  std::string before;                // the source around the listing, as a user pastes it
+  std::string after;
+  std::size_t shortest;  // the fewest codes the tool reads
+  std::vector<Command> commands;  // make {dir}/codes.bin from {dir}/listing.inc
+};
+
+void PrintTo(const Reading& reading, std::ostream* out) {
+  *out << reading.name;
+}
+
+const Reading readings[] = {
+    {"masm_llvm_ml_64", {}, ".data\n", "\nEND\n", 0,
+     {{"llvm-ml-14", "-m64", "/c", "/Fo{dir}/listing.obj", "{dir}/listing.asm"},
+      {"objcopy", "-O", "binary", "-j", ".data", "{dir}/listing.obj", "{dir}/codes.bin"}}},
+    {"masm_llvm_ml_32", {}, ".data\n", "\nEND\n", 0,
+     {{"llvm-ml-14", "-m32", "/c", "/Fo{dir}/listing.obj", "{dir}/listing.asm"},
+      {"objcopy", "-O", "binary", "-j", ".data", "{dir}/listing.obj", "{dir}/codes.bin"}}},
+    // yasm and fasm reject an empty DB, which the listing of an empty text is.
+    {"masm_yasm", {}, "", "", 1,
+     {{"yasm", "-f", "bin", "-o", "{dir}/codes.bin", "{dir}/listing.asm"}}},
+    {"nasm_nasm", {"-s", "nasm"}, "", "", 0,
+     {{"nasm", "-f", "bin", "-w+all", "-Werror", "-o", "{dir}/codes.bin", "{dir}/listing.asm"}}},
+    {"nasm_yasm", {"-s", "nasm"}, "", "", 0,
+     {{"yasm", "-f", "bin", "-o", "{dir}/codes.bin", "{dir}/listing.asm"}}},
+    {"nasm_fasm", {"-s", "nasm"}, "", "", 0,
+     {{"sh", "-c", "fasm -m 65536 {dir}/listing.asm {dir}/codes.bin > /dev/null"}}},
+    {"gas_as", {"-s", "gas"}, "", "", 0,
+     {{"as", "--64", "--fatal-warnings", "-o", "{dir}/listing.o", "{dir}/listing.asm"},
+      {"objcopy", "-O", "binary", "-j", ".text", "{dir}/listing.o", "{dir}/codes.bin"}}},
+    {"c_gcc", {"-s", "c"}, "", "", 0,
+     {{"gcc", "-std=c11", "-Wall", "-Wextra", "-pedantic", "-Werror", "-I{dir}", "-o",
+       "{dir}/harness", "{source}/listing_harness.c"},
+      {"{dir}/harness", "{dir}/codes.bin"}}},
+    {"c_gxx", {"-s", "c"}, "", "", 0,
+     {{"g++", "-std=c++20", "-Wall", "-Wextra", "-pedantic", "-Werror", "-x", "c++", "-I{dir}",
+       "-o", "{dir}/harness", "{source}/listing_harness.c"},
+      {"{dir}/harness", "{dir}/codes.bin"}}},
+};
+
+class listing_test : public ::testing::TestWithParam<Reading> {};
+
+TEST_P(listing_test, tool_reads_the_codes_at_every_length) {
+  const Reading& reading = GetParam();
+  if (const auto tool = missing_tool(reading.commands)) {
+    if (in_ci()) {
+      FAIL() << *tool << " is not installed";
+    }
+    GTEST_SKIP() << *tool << " is not installed";
+  }
+  for (const std::size_t length : lengths) {
+    if (length < reading.shortest) {
+      continue;
+    }
+    SCOPED_TRACE(std::to_string(length) + " codes");
+    const TempDir dir;
+    const std::string text = random_text(length, static_cast<unsigned>(length));
+    write_file(dir.file("text"), text);
+    std::vector<std::string> args = reading.options;
+    args.insert(args.end(), {"-o", "listing.inc", "text"});
+    ASSERT_EQ(run_program(dir, {.args = args}).exit_status, 0);
+    write_file(dir.file("listing.asm"),
+               reading.before + *read_file(dir.file("listing.inc")) + reading.after);
+    run_all(dir, reading.commands);
+    EXPECT_TRUE(read_file(dir.file("codes.bin")) == codes_of(text));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(real, listing_test, ::testing::ValuesIn(readings),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
+struct Linking {
+  const char* name;
+  std::vector<std::string> options;  // for offsetdb, which writes {dir}/unit
+  std::vector<Command> commands;     // make {dir}/program from the unit and the driver
+};
+
+void PrintTo(const Linking& linking, std::ostream* out) {
+  *out << linking.name;
+}
+
+// --fatal-warnings: a unit that left the stack executable would make ld warn.
+const Linking linkings[] = {
+    {"nasm", {"-s", "nasm"},
+     {{"nasm", "-f", "elf64", "-w+all", "-Werror", "-o", "{dir}/unit.o", "{dir}/unit"},
+      {"gcc", "-Wall", "-Werror", "-DLABEL=Msg", "-Wl,--fatal-warnings", "-o", "{dir}/program",
+       "{source}/decoder_driver.c", "{dir}/unit.o"}}},
+    {"gas", {"-s", "gas"},
+     {{"as", "--64", "--fatal-warnings", "-o", "{dir}/unit.o", "{dir}/unit"},
+      {"gcc", "-Wall", "-Werror", "-DLABEL=Msg", "-Wl,--fatal-warnings", "-o", "{dir}/program",
+       "{source}/decoder_driver.c", "{dir}/unit.o"}}},
+    // An object converted from COFF has no .note.GNU-stack: the stack is marked by hand.
+    {"masm", {"-s", "masm"},
+     {{"sh", "-c", "cp {dir}/unit {dir}/unit.asm"},
+      {"llvm-ml-14", "-m64", "/c", "/Fo{dir}/unit.obj", "{dir}/unit.asm"},
+      {"objcopy", "-O", "elf64-x86-64", "{dir}/unit.obj", "{dir}/unit.o"},
+      {"gcc", "-Wall", "-Werror", "-DLABEL=Msg", "-DMICROSOFT_X64", "-z", "noexecstack",
+       "-Wl,--fatal-warnings", "-o", "{dir}/program", "{source}/decoder_driver.c",
+       "{dir}/unit.o"}}},
+    {"c", {"-s", "c"},
+     {{"gcc", "-std=c11", "-Wall", "-Wextra", "-pedantic", "-Werror", "-DLABEL=Msg", "-o",
+       "{dir}/program", "{source}/decoder_driver.c", "-x", "c", "{dir}/unit"}}},
+    {"c_as_cxx", {"-s", "c"},
+     {{"g++", "-std=c++20", "-Wall", "-Wextra", "-pedantic", "-Werror", "-x", "c++", "-c", "-o",
+       "{dir}/unit.o", "{dir}/unit"},
+      {"gcc", "-std=c11", "-Wall", "-Wextra", "-pedantic", "-Werror", "-DLABEL=Msg", "-c", "-o",
+       "{dir}/driver.o", "{source}/decoder_driver.c"},
+      {"g++", "-o", "{dir}/program", "{dir}/driver.o", "{dir}/unit.o"}}},
+};
+
+class decoder_test : public ::testing::TestWithParam<Linking> {};
+
+TEST_P(decoder_test, linked_routine_turns_the_codes_back_into_the_text) {
+  const Linking& linking = GetParam();
+  if (const auto tool = missing_tool(linking.commands)) {
+    if (in_ci()) {
+      FAIL() << *tool << " is not installed";
+    }
+    GTEST_SKIP() << *tool << " is not installed";
+  }
+  for (const std::size_t length : lengths) {
+    SCOPED_TRACE(std::to_string(length) + " bytes");
+    const TempDir dir;
+    const std::string text = random_text(length, static_cast<unsigned>(length) + 1);
+    write_file(dir.file("text"), text);
+    std::vector<std::string> args = linking.options;
+    args.insert(args.end(), {"--decoder", "-n", "Msg", "-o", "unit", "text"});
+    ASSERT_EQ(run_program(dir, {.args = args}).exit_status, 0);
+    run_all(dir, linking.commands);
+    const ToolRun program = run_tool(dir, {dir.file("program")});
+    EXPECT_EQ(program.exit_status, 0);
+    EXPECT_TRUE(program.output == text);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(real, decoder_test, ::testing::ValuesIn(linkings),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
+// The README's example programs, built as their first lines say.
+const Linking examples[] = {
+    {"nasm", {"-s", "nasm", "--decoder", "-n", "msg", "-o", "msg.asm"},
+     {{"nasm", "-f", "elf64", "-o", "{dir}/msg.o", "{dir}/msg.asm"},
+      {"nasm", "-f", "elf64", "-o", "{dir}/hello.o", "{examples}/nasm/hello.asm"},
+      {"ld", "--fatal-warnings", "-o", "{dir}/hello", "{dir}/hello.o", "{dir}/msg.o"}}},
+    {"gas", {"-s", "gas", "--decoder", "-n", "msg", "-o", "msg.s"},
+     {{"as", "-o", "{dir}/msg.o", "{dir}/msg.s"},
+      {"as", "-o", "{dir}/hello.o", "{examples}/gas/hello.s"},
+      {"ld", "--fatal-warnings", "-o", "{dir}/hello", "{dir}/hello.o", "{dir}/msg.o"}}},
+    {"masm", {"--decoder", "-n", "msg", "-o", "msg.asm"},
+     {{"llvm-ml-14", "-m64", "/c", "/Fo{dir}/msg.obj", "{dir}/msg.asm"},
+      {"objcopy", "-O", "elf64-x86-64", "{dir}/msg.obj", "{dir}/msg.o"},
+      {"cc", "-z", "noexecstack", "-o", "{dir}/hello", "{examples}/masm/hello.c", "{dir}/msg.o"}}},
+    {"c", {"-s", "c", "--decoder", "-n", "msg", "-o", "msg.c"},
+     {{"cc", "-o", "{dir}/hello", "{examples}/c/hello.c", "{dir}/msg.c"}}},
+};
+
+class example_test : public ::testing::TestWithParam<Linking> {};
+
+TEST_P(example_test, example_prints_its_text) {
+  const Linking& example = GetParam();
+  if (const auto tool = missing_tool(example.commands)) {
+    if (in_ci()) {
+      FAIL() << *tool << " is not installed";
+    }
+    GTEST_SKIP() << *tool << " is not installed";
+  }
+  const TempDir dir;
+  std::vector<std::string> args = example.options;
+  args.emplace_back(OFFSETDB_SOURCE_DIR "/examples/msg.txt");
+  ASSERT_EQ(run_program(dir, {.args = args}).exit_status, 0);
+  run_all(dir, example.commands);
+  const ToolRun hello = run_tool(dir, {dir.file("hello")});
+  EXPECT_EQ(hello.exit_status, 0);
+  EXPECT_EQ(hello.output, read_file(OFFSETDB_SOURCE_DIR "/examples/msg.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(readme, example_test, ::testing::ValuesIn(examples),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
+}  // namespace
+}  // namespace offsetdb::testing
