@@ -43,9 +43,29 @@ std::string repeat(std::string_view piece, std::size_t times) {
   return out;
 }
 
-std::string listing_of(const TextBuffer& codes, std::size_t length) {
-  ListingBytes bytes;
-  return {bytes.data(), format_db_listing(codes, length, {}, bytes)};
+// The listing written in pieces of the given size.
+std::string stream_listing(const std::string& codes, const ListingStyle& style, std::size_t piece) {
+  ListingWriter writer(style);
+  std::string listing(ListingWriter::max_start_size, '\0');
+  listing.resize(static_cast<std::size_t>(writer.start(listing.data()) - listing.data()));
+  for (std::size_t at = 0; at < codes.size(); at += piece) {
+    const std::size_t count = std::min(piece, codes.size() - at);
+    std::string out(ListingWriter::max_put_size(count), '\0');
+    char* end =
+        writer.put(reinterpret_cast<const unsigned char*>(codes.data() + at), count, out.data());
+    listing.append(out.data(), end);
+  }
+  char closing[ListingWriter::max_finish_size];
+  char* closing_end = writer.finish(closing);
+  listing.append(closing, closing_end);
+  return listing;
+}
+
+std::string listing_of(const TextBuffer& codes, std::size_t length,
+                       const ListingStyle& style = {}) {
+  return stream_listing(
+      std::string(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(length)), style,
+      length + 1);
 }
 
 TEST(listing_test, listing_is_label_directive_and_comma_separated_codes) {
@@ -90,7 +110,7 @@ TEST(listing_test, carriage_return_after_every_hundredth_code) {
   }
 }
 
-TEST(listing_test, longest_listings_fit_their_store) {
+TEST(listing_test, longest_listings_are_laid_out_whole) {
   const std::vector<int> codes(max_text_length, -128);
   const std::string line = repeat("-128,", 100) + "\r";
   const std::string listing = listing_of(buffer_of(codes), max_text_length);
@@ -98,11 +118,8 @@ TEST(listing_test, longest_listings_fit_their_store) {
 
   // The longest label, and a line break after every code.
   const std::string label(max_label_length, 'L');
-  ListingBytes bytes;
-  const std::size_t size = format_db_listing(buffer_of(codes), max_text_length, {label, 1}, bytes);
-  EXPECT_EQ(std::string(bytes.data(), size),
+  EXPECT_EQ(listing_of(buffer_of(codes), max_text_length, {label, 1}),
             label + "\tDB\t" + repeat("-128,\r", max_text_length - 1) + "-128\r");
-  EXPECT_LE(size + 8, max_listing_size);  // with room for the spare bytes of the last copy
 }
 
 class listing_file_test : public ::testing::Test {
@@ -154,24 +171,6 @@ TEST_F(listing_file_test, save_that_cannot_complete_fails_with_its_reason) {
   }
 }
 
-// The listing written in pieces of the given size.
-std::string stream_listing(const std::string& codes, const ListingStyle& style, std::size_t piece) {
-  ListingWriter writer(style);
-  std::string listing(ListingWriter::max_start_size, '\0');
-  listing.resize(static_cast<std::size_t>(writer.start(listing.data()) - listing.data()));
-  for (std::size_t at = 0; at < codes.size(); at += piece) {
-    const std::size_t count = std::min(piece, codes.size() - at);
-    std::string out(ListingWriter::max_put_size(count), '\0');
-    char* end =
-        writer.put(reinterpret_cast<const unsigned char*>(codes.data() + at), count, out.data());
-    listing.append(out.data(), end);
-  }
-  char closing[ListingWriter::max_finish_size];
-  char* closing_end = writer.finish(closing);
-  listing.append(closing, closing_end);
-  return listing;
-}
-
 std::string random_bytes(std::size_t count, unsigned seed) {
   std::mt19937 draw(seed);
   std::string bytes(count, '\0');
@@ -198,12 +197,9 @@ TEST(listing_test, writer_takes_codes_in_pieces_of_any_size) {
       EXPECT_EQ(stream_listing(c.codes, c.style, piece), c.listing) << "pieces of " << piece;
     }
   }
-  // However the codes are cut, the listing is the one a whole text gives.
+  // However the codes are cut, the listing is the one the whole text gives.
   const std::string codes = random_bytes(1999, 7);
-  TextBuffer whole{};
-  std::copy(codes.begin(), codes.end(), whole.begin());
-  ListingBytes bytes;
-  const std::string expected(bytes.data(), format_db_listing(whole, codes.size(), {}, bytes));
+  const std::string expected = stream_listing(codes, {}, codes.size());
   for (const std::size_t piece : {1U, 99U, 100U, 101U, 1999U}) {
     EXPECT_EQ(stream_listing(codes, {}, piece), expected) << "pieces of " << piece;
   }
@@ -371,7 +367,8 @@ TEST(listing_test, random_bytes_come_back_from_their_listing) {
     for (const ListingStyle& style : styles) {
       const std::string listing = stream_listing(codes, style, 4096);
       for (const std::size_t piece : {1U, 5U, 9U, 16384U}) {
-        for (const std::optional<Syntax> named : {std::optional<Syntax>(), std::optional(style.syntax)}) {
+        for (const std::optional<Syntax> named :
+             {std::optional<Syntax>(), std::optional(style.syntax)}) {
           SCOPED_TRACE(std::to_string(length) + " bytes, style " + std::string(style.label) +
                        ", pieces of " + std::to_string(piece) + (named ? ", syntax named" : ""));
           const Reading reading = read_listing(listing, piece, named);

@@ -55,7 +55,7 @@ TEST(options_test, forms_choose_their_mode_and_values) {
        65535},
       {{"in", "-oout", "-c1"}, Mode::encode, "in", "out", "VarName", 1},  // options after operands
       {{"-o", "-", "in"}, Mode::encode, "in", "-", "VarName", 100},
-      {{"--", "-o"}, Mode::encode, "-o", "", "VarName", 100},  // -- ends the options
+      {{"--", "-o"}, Mode::encode, "-o", "", "VarName", 100},          // -- ends the options
       {{"-s", "c", "-n", "rax"}, Mode::dialogue, "", "", "rax", 100},  // a register is a name in C
       {{"-n", "int", "--syntax=gas"}, Mode::dialogue, "", "", "int", 100},
       {{"-d"}, Mode::decode, "-", "", "VarName", 100},

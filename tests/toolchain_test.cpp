@@ -21,10 +21,9 @@ using Command = std::vector<std::string>;
 Command expand(const Command& command, const TempDir& dir) {
   Command expanded;
   for (std::string word : command) {
-    for (const auto& [field, value] :
-         {std::pair<std::string, std::string>{"{dir}", dir.path()},
-          {"{source}", OFFSETDB_SOURCE_DIR "/tests"},
-          {"{examples}", OFFSETDB_SOURCE_DIR "/examples"}}) {
+    for (const auto& [field, value] : {std::pair<std::string, std::string>{"{dir}", dir.path()},
+                                       {"{source}", OFFSETDB_SOURCE_DIR "/tests"},
+                                       {"{examples}", OFFSETDB_SOURCE_DIR "/examples"}}) {
       for (std::size_t at = word.find(field); at != std::string::npos; at = word.find(field)) {
         word.replace(at, field.size(), value);
       }
@@ -82,7 +81,7 @@ struct Reading {
   std::vector<std::string> options;  // for offsetdb
   std::string before;                // the source around the listing, as a user pastes it
   std::string after;
-  std::size_t shortest;  // the fewest codes the tool reads
+  std::size_t shortest;           // the fewest codes the tool reads
   std::vector<Command> commands;  // make {dir}/codes.bin from {dir}/listing.inc
 };
 
@@ -91,29 +90,65 @@ void PrintTo(const Reading& reading, std::ostream* out) {
 }
 
 const Reading readings[] = {
-    {"masm_llvm_ml_64", {}, ".data\n", "\nEND\n", 0,
+    {"masm_llvm_ml_64",
+     {},
+     ".data\n",
+     "\nEND\n",
+     0,
      {{"llvm-ml-14", "-m64", "/c", "/Fo{dir}/listing.obj", "{dir}/listing.asm"},
       {"objcopy", "-O", "binary", "-j", ".data", "{dir}/listing.obj", "{dir}/codes.bin"}}},
-    {"masm_llvm_ml_32", {}, ".data\n", "\nEND\n", 0,
+    {"masm_llvm_ml_32",
+     {},
+     ".data\n",
+     "\nEND\n",
+     0,
      {{"llvm-ml-14", "-m32", "/c", "/Fo{dir}/listing.obj", "{dir}/listing.asm"},
       {"objcopy", "-O", "binary", "-j", ".data", "{dir}/listing.obj", "{dir}/codes.bin"}}},
     // yasm and fasm reject an empty DB, which the listing of an empty text is.
-    {"masm_yasm", {}, "", "", 1,
+    {"masm_yasm",
+     {},
+     "",
+     "",
+     1,
      {{"yasm", "-f", "bin", "-o", "{dir}/codes.bin", "{dir}/listing.asm"}}},
-    {"nasm_nasm", {"-s", "nasm"}, "", "", 0,
+    {"nasm_nasm",
+     {"-s", "nasm"},
+     "",
+     "",
+     0,
      {{"nasm", "-f", "bin", "-w+all", "-Werror", "-o", "{dir}/codes.bin", "{dir}/listing.asm"}}},
-    {"nasm_yasm", {"-s", "nasm"}, "", "", 0,
+    {"nasm_yasm",
+     {"-s", "nasm"},
+     "",
+     "",
+     0,
      {{"yasm", "-f", "bin", "-o", "{dir}/codes.bin", "{dir}/listing.asm"}}},
-    {"nasm_fasm", {"-s", "nasm"}, "", "", 0,
+    {"nasm_fasm",
+     {"-s", "nasm"},
+     "",
+     "",
+     0,
      {{"sh", "-c", "fasm -m 65536 {dir}/listing.asm {dir}/codes.bin > /dev/null"}}},
-    {"gas_as", {"-s", "gas"}, "", "", 0,
+    {"gas_as",
+     {"-s", "gas"},
+     "",
+     "",
+     0,
      {{"as", "--64", "--fatal-warnings", "-o", "{dir}/listing.o", "{dir}/listing.asm"},
       {"objcopy", "-O", "binary", "-j", ".text", "{dir}/listing.o", "{dir}/codes.bin"}}},
-    {"c_gcc", {"-s", "c"}, "", "", 0,
+    {"c_gcc",
+     {"-s", "c"},
+     "",
+     "",
+     0,
      {{"gcc", "-std=c11", "-Wall", "-Wextra", "-pedantic", "-Werror", "-I{dir}", "-o",
        "{dir}/harness", "{source}/listing_harness.c"},
       {"{dir}/harness", "{dir}/codes.bin"}}},
-    {"c_gxx", {"-s", "c"}, "", "", 0,
+    {"c_gxx",
+     {"-s", "c"},
+     "",
+     "",
+     0,
      {{"g++", "-std=c++20", "-Wall", "-Wextra", "-pedantic", "-Werror", "-x", "c++", "-I{dir}",
        "-o", "{dir}/harness", "{source}/listing_harness.c"},
       {"{dir}/harness", "{dir}/codes.bin"}}},
@@ -162,26 +197,31 @@ void PrintTo(const Linking& linking, std::ostream* out) {
 
 // --fatal-warnings: a unit that left the stack executable would make ld warn.
 const Linking linkings[] = {
-    {"nasm", {"-s", "nasm"},
+    {"nasm",
+     {"-s", "nasm"},
      {{"nasm", "-f", "elf64", "-w+all", "-Werror", "-o", "{dir}/unit.o", "{dir}/unit"},
       {"gcc", "-Wall", "-Werror", "-DLABEL=Msg", "-Wl,--fatal-warnings", "-o", "{dir}/program",
        "{source}/decoder_driver.c", "{dir}/unit.o"}}},
-    {"gas", {"-s", "gas"},
+    {"gas",
+     {"-s", "gas"},
      {{"as", "--64", "--fatal-warnings", "-o", "{dir}/unit.o", "{dir}/unit"},
       {"gcc", "-Wall", "-Werror", "-DLABEL=Msg", "-Wl,--fatal-warnings", "-o", "{dir}/program",
        "{source}/decoder_driver.c", "{dir}/unit.o"}}},
     // An object converted from COFF has no .note.GNU-stack: the stack is marked by hand.
-    {"masm", {"-s", "masm"},
+    {"masm",
+     {"-s", "masm"},
      {{"sh", "-c", "cp {dir}/unit {dir}/unit.asm"},
       {"llvm-ml-14", "-m64", "/c", "/Fo{dir}/unit.obj", "{dir}/unit.asm"},
       {"objcopy", "-O", "elf64-x86-64", "{dir}/unit.obj", "{dir}/unit.o"},
       {"gcc", "-Wall", "-Werror", "-DLABEL=Msg", "-DMICROSOFT_X64", "-z", "noexecstack",
        "-Wl,--fatal-warnings", "-o", "{dir}/program", "{source}/decoder_driver.c",
        "{dir}/unit.o"}}},
-    {"c", {"-s", "c"},
+    {"c",
+     {"-s", "c"},
      {{"gcc", "-std=c11", "-Wall", "-Wextra", "-pedantic", "-Werror", "-DLABEL=Msg", "-o",
        "{dir}/program", "{source}/decoder_driver.c", "-x", "c", "{dir}/unit"}}},
-    {"c_as_cxx", {"-s", "c"},
+    {"c_as_cxx",
+     {"-s", "c"},
      {{"g++", "-std=c++20", "-Wall", "-Wextra", "-pedantic", "-Werror", "-x", "c++", "-c", "-o",
        "{dir}/unit.o", "{dir}/unit"},
       {"gcc", "-std=c11", "-Wall", "-Wextra", "-pedantic", "-Werror", "-DLABEL=Msg", "-c", "-o",
@@ -219,19 +259,23 @@ INSTANTIATE_TEST_SUITE_P(real, decoder_test, ::testing::ValuesIn(linkings),
 
 // The README's example programs, built as their first lines say.
 const Linking examples[] = {
-    {"nasm", {"-s", "nasm", "--decoder", "-n", "msg", "-o", "msg.asm"},
+    {"nasm",
+     {"-s", "nasm", "--decoder", "-n", "msg", "-o", "msg.asm"},
      {{"nasm", "-f", "elf64", "-o", "{dir}/msg.o", "{dir}/msg.asm"},
       {"nasm", "-f", "elf64", "-o", "{dir}/hello.o", "{examples}/nasm/hello.asm"},
       {"ld", "--fatal-warnings", "-o", "{dir}/hello", "{dir}/hello.o", "{dir}/msg.o"}}},
-    {"gas", {"-s", "gas", "--decoder", "-n", "msg", "-o", "msg.s"},
+    {"gas",
+     {"-s", "gas", "--decoder", "-n", "msg", "-o", "msg.s"},
      {{"as", "-o", "{dir}/msg.o", "{dir}/msg.s"},
       {"as", "-o", "{dir}/hello.o", "{examples}/gas/hello.s"},
       {"ld", "--fatal-warnings", "-o", "{dir}/hello", "{dir}/hello.o", "{dir}/msg.o"}}},
-    {"masm", {"--decoder", "-n", "msg", "-o", "msg.asm"},
+    {"masm",
+     {"--decoder", "-n", "msg", "-o", "msg.asm"},
      {{"llvm-ml-14", "-m64", "/c", "/Fo{dir}/msg.obj", "{dir}/msg.asm"},
       {"objcopy", "-O", "elf64-x86-64", "{dir}/msg.obj", "{dir}/msg.o"},
       {"cc", "-z", "noexecstack", "-o", "{dir}/hello", "{examples}/masm/hello.c", "{dir}/msg.o"}}},
-    {"c", {"-s", "c", "--decoder", "-n", "msg", "-o", "msg.c"},
+    {"c",
+     {"-s", "c", "--decoder", "-n", "msg", "-o", "msg.c"},
      {{"cc", "-o", "{dir}/hello", "{examples}/c/hello.c", "{dir}/msg.c"}}},
 };
 

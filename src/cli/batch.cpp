@@ -12,16 +12,15 @@
 #include "common/fd_io.hpp"
 #include "encoding/offset_code.hpp"
 #include "files/replaced_file.hpp"
+#include "listing/db_listing.hpp"
 #include "listing/listing_reader.hpp"
 #include "listing/listing_writer.hpp"
 
 namespace offsetdb {
 namespace {
 
-// Pieces of text small enough that the buffers stay within a few pages of stack; the listing of
-// a piece is about five times its size.
+// Pieces small enough that the buffers stay within a few pages of stack.
 constexpr std::size_t chunk_size = 8192;
-constexpr std::size_t codes_per_write = 1024;
 
 bool is_standard(const char* name) noexcept {
   return name == nullptr || std::string_view(name) == "-";
@@ -90,13 +89,20 @@ class BatchOutput {
     return error == 0;
   }
 
-  /// Writes size bytes; false, having said why, when they could not all be written.
-  [[nodiscard]] bool write(const void* data, std::size_t size) const noexcept {
-    const int error = write_all(to_file_ ? file_.fd() : standard_output, data, size);
+  /// The descriptor to write to.
+  [[nodiscard]] int fd() const noexcept { return to_file_ ? file_.fd() : standard_output; }
+
+  /// True when a write succeeded: error is 0; otherwise says why.
+  [[nodiscard]] bool wrote(int error) const noexcept {
     if (error != 0) {
       report(name_, error_text(error));
     }
     return error == 0;
+  }
+
+  /// Writes size bytes; false, having said why, when they could not all be written.
+  [[nodiscard]] bool write(const void* data, std::size_t size) const noexcept {
+    return wrote(write_all(fd(), data, size));
   }
 
   /// Puts a file in its target's place; false, having said why, when that failed.
@@ -122,16 +128,16 @@ int run_encode(const Options& options) noexcept {
   if (!input.opened() || !output.open(input)) {
     return 1;
   }
-  std::array<unsigned char, chunk_size> text;
-  std::array<char, ListingWriter::max_start_size + ListingWriter::max_put_size(codes_per_write) +
-                       ListingWriter::max_finish_size>
-      listing;
   ListingWriter writer(options.style);
-  char* end = writer.start(listing.data());
+  std::array<unsigned char, chunk_size> text;
   std::uint64_t position = 0;
   for (;;) {
     const std::ptrdiff_t got = input.read(text.data(), text.size());
     if (got < 0) {
+      return 1;
+    }
+    // Nothing is written before the input has proved readable.
+    if (position == 0 && !output.wrote(write_listing_start(output.fd(), writer))) {
       return 1;
     }
     if (got == 0) {
@@ -140,19 +146,11 @@ int run_encode(const Options& options) noexcept {
     const auto size = static_cast<std::size_t>(got);
     encode_in_place({text.data(), size}, position);
     position += size;
-    for (std::size_t done = 0; done < size; done += codes_per_write) {
-      end = writer.put(text.data() + done, std::min(size - done, codes_per_write), end);
-      if (!output.write(listing.data(), static_cast<std::size_t>(end - listing.data()))) {
-        return 1;
-      }
-      end = listing.data();
+    if (!output.wrote(write_listing_codes(output.fd(), writer, text.data(), size))) {
+      return 1;
     }
   }
-  end = writer.finish(end);
-  return output.write(listing.data(), static_cast<std::size_t>(end - listing.data())) &&
-                 output.commit()
-             ? 0
-             : 1;
+  return output.wrote(write_listing_finish(output.fd(), writer)) && output.commit() ? 0 : 1;
 }
 
 int run_decode(const Options& options) noexcept {

@@ -168,8 +168,10 @@ Options parse_options(int argc, char* argv[]) noexcept {
   if (optind < argc) {
     return usage_error("extra operand ", argv[optind]);
   }
-  if (options.mode != Mode::decode && is_reserved_label(options.style.label, options.style.syntax)) {
-    return usage_error("invalid label ", options.style.label, ": its assemblers or compilers reserve it");
+  if (options.mode != Mode::decode &&
+      is_reserved_label(options.style.label, options.style.syntax)) {
+    return usage_error("invalid label ", options.style.label,
+                       ": its assemblers or compilers reserve it");
   }
   if (options.mode == Mode::decode) {
     if (listing_option) {

@@ -1,15 +1,19 @@
-// Replacing a file with bytes held in memory.
+// File replacement, over the descriptor layer's primitives.
 #include "files/replaced_file.hpp"
 
 namespace offsetdb {
 
-int replace_file(const char* target, const char* data, std::size_t size) noexcept {
-  ReplacedFile file;
-  int error = file.open(target);
-  if (error == 0) {
-    error = write_all(file.fd(), data, size);
-  }
-  return error != 0 ? error : file.commit();
+ReplacedFile::~ReplacedFile() {
+  abandon_replacement(replacement_);  // a no-op once committed
+}
+
+int ReplacedFile::open(const char* target, int guarded_fd) noexcept {
+  replacement_.guarded_fd = guarded_fd;
+  return begin_replacement(target, replacement_);
+}
+
+int ReplacedFile::commit() noexcept {
+  return finish_replacement(replacement_);
 }
 
 }  // namespace offsetdb

@@ -3,8 +3,6 @@
 // or abandoned file leaves the target as it was.
 #pragma once
 
-#include <cstddef>
-
 #include "common/fd_io.hpp"
 
 namespace offsetdb {
@@ -15,32 +13,22 @@ class ReplacedFile {
   ReplacedFile() noexcept = default;
   ReplacedFile(const ReplacedFile&) = delete;
   ReplacedFile& operator=(const ReplacedFile&) = delete;
-  ~ReplacedFile() { abandon_replacement(replacement_); }
+  ~ReplacedFile();
 
   /// Opens the file that will replace target, which must outlive this object. When target is
   /// the file that guarded_fd reads and could only be written in place, opens nothing and
   /// returns replacement_is_input; otherwise returns 0 or the errno of the open that failed.
-  [[nodiscard]] int open(const char* target, int guarded_fd = -1) noexcept {
-    replacement_.guarded_fd = guarded_fd;
-    return begin_replacement(target, replacement_);
-  }
+  [[nodiscard]] int open(const char* target, int guarded_fd = -1) noexcept;
 
   /// The descriptor to write to.
   [[nodiscard]] int fd() const noexcept { return replacement_.fd; }
 
-  /// True when the target's own name is written to, so that a reader of the target sees the
-  /// writes at once.
-  [[nodiscard]] bool in_place() const noexcept { return replacement_.in_place; }
-
   /// Puts the written file in the target's place; returns 0 or the errno of the step that
   /// failed, the target then left as it was.
-  [[nodiscard]] int commit() noexcept { return finish_replacement(replacement_); }
+  [[nodiscard]] int commit() noexcept;
 
  private:
   Replacement replacement_;
 };
-
-/// Replaces target with the size bytes at data; returns 0 or the errno of the step that failed.
-[[nodiscard]] int replace_file(const char* target, const char* data, std::size_t size) noexcept;
 
 }  // namespace offsetdb

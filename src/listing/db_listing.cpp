@@ -1,27 +1,62 @@
-// The listing file of a text the dialogue holds.
+// Listings on their way to a file.
 #include "listing/db_listing.hpp"
 
 #include <algorithm>
+#include <array>
 
+#include "common/fd_io.hpp"
 #include "files/replaced_file.hpp"
 
 namespace offsetdb {
+namespace {
 
-std::size_t format_db_listing(const TextBuffer& codes, std::size_t length,
-                              const ListingStyle& style, ListingBytes& out) noexcept {
-  length = std::min(length, max_text_length);  // the store is sized for no more
-  ListingWriter writer(style);
-  char* end = writer.start(out.data());
-  end = writer.put(codes.data(), length, end);
-  end = writer.finish(end);
-  return static_cast<std::size_t>(end - out.data());
+// Codes laid out at a time: a dozen pages of stack at most.
+constexpr std::size_t codes_per_write = 1024;
+
+}  // namespace
+
+int write_listing_start(int fd, const ListingWriter& writer) noexcept {
+  std::array<char, ListingWriter::max_start_size> bytes;
+  const char* end = writer.start(bytes.data());
+  return write_all(fd, bytes.data(), static_cast<std::size_t>(end - bytes.data()));
+}
+
+int write_listing_codes(int fd, ListingWriter& writer, const unsigned char* codes,
+                        std::size_t count) noexcept {
+  std::array<char, ListingWriter::max_put_size(codes_per_write)> bytes;
+  for (std::size_t done = 0; done < count; done += codes_per_write) {
+    const char* end =
+        writer.put(codes + done, std::min(count - done, codes_per_write), bytes.data());
+    if (const int error = write_all(fd, bytes.data(), static_cast<std::size_t>(end - bytes.data()));
+        error != 0) {
+      return error;
+    }
+  }
+  return 0;
+}
+
+int write_listing_finish(int fd, const ListingWriter& writer) noexcept {
+  std::array<char, ListingWriter::max_finish_size> bytes;
+  const char* end = writer.finish(bytes.data());
+  return write_all(fd, bytes.data(), static_cast<std::size_t>(end - bytes.data()));
 }
 
 ListingResult write_db_listing(const TextBuffer& codes, std::size_t length, const char* target,
                                const ListingStyle& style) noexcept {
-  ListingBytes listing;
-  const std::size_t size = format_db_listing(codes, length, style, listing);
-  return {replace_file(target, listing.data(), size)};
+  length = std::min(length, max_text_length);  // a text is never longer
+  ReplacedFile file;
+  ListingWriter writer(style);
+  int error = file.open(target);
+  if (error == 0) {
+    error = write_listing_start(file.fd(), writer);
+  }
+  if (error == 0) {
+    error = write_listing_codes(file.fd(), writer, codes.data(), length);
+  }
+  if (error == 0) {
+    error = write_listing_finish(file.fd(), writer);
+  }
+  return {error != 0 ? error : file.commit()};
 }
 
 }  // namespace offsetdb

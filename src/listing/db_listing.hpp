@@ -1,8 +1,8 @@
-// The listing file of a text the dialogue holds: its codes laid out whole in a fixed store and
-// written over the file in one replacement.
+// Listings on their way to a file: laid out a few thousand bytes at a time and written to a
+// descriptor, so that a listing of any length passes through the same small buffers. The
+// dialogue's save and the command line's encoding both write this way.
 #pragma once
 
-#include <array>
 #include <cstddef>
 
 #include "common/types.hpp"
@@ -13,15 +13,17 @@ namespace offsetdb {
 /// The listing's file name when no other is given, in the current working directory.
 inline constexpr char listing_file_name[] = "Wenlowe.txt";
 
-/// Room for the largest listing of a text the dialogue holds, spare copy bytes included.
-inline constexpr std::size_t max_listing_size = ListingWriter::max_start_size +
-                                                ListingWriter::max_put_size(max_text_length) +
-                                                ListingWriter::max_finish_size;
+/// Writes what comes before the codes to fd; returns 0 or the errno of the write that failed.
+[[nodiscard]] int write_listing_start(int fd, const ListingWriter& writer) noexcept;
 
-/// Storage for one listing.
-using ListingBytes = std::array<char, max_listing_size>;
+/// Writes the next count codes to fd; returns 0 or the errno of the write that failed.
+[[nodiscard]] int write_listing_codes(int fd, ListingWriter& writer, const unsigned char* codes,
+                                      std::size_t count) noexcept;
 
-/// How a listing write went.
+/// Writes what follows the last code to fd; returns 0 or the errno of the write that failed.
+[[nodiscard]] int write_listing_finish(int fd, const ListingWriter& writer) noexcept;
+
+/// How a listing file write went.
 struct ListingResult {
   int error = 0;  ///< The errno of the step that failed, or 0 when the file was written.
 
@@ -29,11 +31,7 @@ struct ListingResult {
   explicit operator bool() const noexcept { return error == 0; }
 };
 
-/// Lays out the listing of the first length codes in codes; returns the bytes it used in out.
-std::size_t format_db_listing(const TextBuffer& codes, std::size_t length,
-                              const ListingStyle& style, ListingBytes& out) noexcept;
-
-/// Writes the listing of the first length codes to the file target, replacing its content.
+/// Replaces the file target with the listing of the first length codes in codes.
 [[nodiscard]] ListingResult write_db_listing(const TextBuffer& codes, std::size_t length,
                                              const char* target,
                                              const ListingStyle& style) noexcept;

@@ -127,9 +127,8 @@ const char* ListingReader::read_values(const char* next, const char* end) noexce
         (word & high_nibbles) | (((word + ones * 6) & high_nibbles) >> 4);
     const std::uint64_t in_value = (1ULL << (8 * length)) - 1;
     const std::uint64_t aligned = (word & (ones * 0x0F)) << (8 * (3 - length));
-    const auto magnitude = static_cast<unsigned>((aligned & 0xFF) * 100 +
-                                                 ((aligned >> 8) & 0xFF) * 10 +
-                                                 ((aligned >> 16) & 0xFF));
+    const auto magnitude = static_cast<unsigned>(
+        (aligned & 0xFF) * 100 + ((aligned >> 8) & 0xFF) * 10 + ((aligned >> 16) & 0xFF));
     if (((digit_marks ^ (ones * 0x33)) & in_value) != 0 || magnitude > 255 - 127 * negative) {
       break;  // a value that ends otherwise, or one out of range
     }
@@ -300,8 +299,8 @@ void ListingReader::dispatch_c(char c) noexcept {
       return;
     case State::c_length:
       if (is_digit(c)) {
-        declared_ = std::min<std::uint64_t>(*declared_ * 10 + static_cast<unsigned>(c - '0'),
-                                            1ULL << 62);
+        declared_ =
+            std::min<std::uint64_t>(*declared_ * 10 + static_cast<unsigned>(c - '0'), 1ULL << 62);
         return;
       }
       token_ = Token::other;
@@ -510,8 +509,8 @@ bool ListingReader::take_digit(char c) noexcept {
     state_ = State::digits;
   }
   // Past 1000 the value is out of range whatever follows; stop growing it.
-  magnitude_ = magnitude_ < 1000 ? magnitude_ * radix_ + static_cast<std::uint32_t>(value)
-                                 : magnitude_;
+  magnitude_ =
+      magnitude_ < 1000 ? magnitude_ * radix_ + static_cast<std::uint32_t>(value) : magnitude_;
   digit_count_ = static_cast<std::uint8_t>(std::min(digit_count_ + 1, 100));
   return true;
 }
@@ -552,9 +551,9 @@ void ListingReader::end_c_word() noexcept {
 
 std::size_t ListingReader::finish(unsigned char* out) noexcept {
   out_ = out;
-  const bool open_after_comma = state_ == State::after_comma ||
-                                ((state_ == State::line_start || state_ == State::comment) &&
-                                 continued_);
+  const bool open_after_comma =
+      state_ == State::after_comma ||
+      ((state_ == State::line_start || state_ == State::comment) && continued_);
   if (open_after_comma) {
     fail(column_ + 1, a_value);  // the end stands just after the last byte
   } else if (in_initializer_) {

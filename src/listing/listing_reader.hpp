@@ -112,11 +112,11 @@ class ListingReader {
   std::uint64_t line_ = 1;
   std::uint64_t column_ = 0;  // of the byte last read
   std::uint64_t item_column_ = 0;
-  std::uint64_t values_ = 0;                    // values read
-  std::optional<std::uint64_t> declared_;       // a C listing's NAME_len
-  std::optional<unsigned char> held_;           // a C listing's first byte, until it is sure
+  std::uint64_t values_ = 0;               // values read
+  std::optional<std::uint64_t> declared_;  // a C listing's NAME_len
+  std::optional<unsigned char> held_;      // a C listing's first byte, until it is sure
   std::size_t word_size_ = 0;
-  char word_[10] = {};  // the start of the word, enough to tell DB, .byte and C's keywords
+  char word_[10] = {};          // the start of the word, enough to tell DB, .byte and C's keywords
   unsigned char position_ = 0;  // of the next byte, modulo 256
   unsigned char* out_ = nullptr;
   ReadError error_;

@@ -154,9 +154,9 @@ constexpr bool units_fit(std::size_t start_room, std::size_t head_room,
                          std::size_t finish_room) noexcept {
   for (std::size_t i = 0; i < 4; ++i) {
     const Layout& layout = layouts[i];
-    const std::size_t finish = expanded_bound(layout.empty) + expanded_bound(layout.full_tail) +
-                               std::max(expanded_bound(plain_units[i].after),
-                                        expanded_bound(decoder_units[i].after));
+    const std::size_t finish =
+        expanded_bound(layout.empty) + expanded_bound(layout.full_tail) +
+        std::max(expanded_bound(plain_units[i].after), expanded_bound(decoder_units[i].after));
     if (expanded_bound(decoder_units[i].before) + expanded_bound(layout.head) > start_room ||
         expanded_bound(layout.head) + expanded_bound(layout.line_break) + 8 > head_room ||
         finish > finish_room) {
@@ -169,8 +169,7 @@ constexpr bool units_fit(std::size_t start_room, std::size_t head_room,
 // Copies text with its fields filled in.
 char* expand(std::string_view pattern, const ListingStyle& style, std::uint64_t count,
              char* out) noexcept {
-  const std::string_view label(style.label.data(),
-                               std::min(style.label.size(), max_label_length));
+  const std::string_view label(style.label.data(), std::min(style.label.size(), max_label_length));
   const Decimal number(count);
   for (std::size_t at = 0; at < pattern.size();) {
     const std::string_view rest(pattern.data() + at, pattern.size() - at);

@@ -20,40 +20,39 @@ bool equal_in_any_case(std::string_view a, std::string_view b) noexcept {
 
 // The words that MASM, nasm, fasm and GNU as take for directives and operators, in lower case.
 constexpr std::string_view assembler_words[] = {
-    "db",     "dw",     "dd",     "dq",     "dt",     "do",     "dy",     "dz",     "df",
-    "dp",     "du",     "rb",     "rw",     "rd",     "rp",     "rf",     "rq",     "rt",
-    "resb",   "resw",   "resd",   "resq",   "rest",   "reso",   "resy",   "resz",   "byte",
-    "sbyte",  "word",   "sword",  "dword",  "sdword", "fword",  "qword",  "sqword", "tbyte",
-    "oword",  "real4",  "real8",  "real10", "equ",    "times",  "incbin", "ptr",    "offset",
-    "near",   "far",    "short",  "proc",   "endp",   "segment", "ends",  "end",    "public",
-    "extern", "extrn",  "global", "section", "align", "org",    "struc",  "endstruc", "label",
-    "data",   "file",   "format", "entry",  "stack",  "heap",   "from",   "as",     "include",
-    "macro",  "endm",   "dup",    "invoke",
+    "db",     "dw",    "dd",     "dq",      "dt",     "do",      "dy",     "dz",       "df",
+    "dp",     "du",    "rb",     "rw",      "rd",     "rp",      "rf",     "rq",       "rt",
+    "resb",   "resw",  "resd",   "resq",    "rest",   "reso",    "resy",   "resz",     "byte",
+    "sbyte",  "word",  "sword",  "dword",   "sdword", "fword",   "qword",  "sqword",   "tbyte",
+    "oword",  "real4", "real8",  "real10",  "equ",    "times",   "incbin", "ptr",      "offset",
+    "near",   "far",   "short",  "proc",    "endp",   "segment", "ends",   "end",      "public",
+    "extern", "extrn", "global", "section", "align",  "org",     "struc",  "endstruc", "label",
+    "data",   "file",  "format", "entry",   "stack",  "heap",    "from",   "as",       "include",
+    "macro",  "endm",  "dup",    "invoke",
 };
 
 // The x86 registers: general, segment, control, debug, x87, MMX, SSE, AVX and mask registers.
 bool is_register(std::string_view name) noexcept {
   constexpr std::string_view fixed[] = {
-      "al",  "ah",  "ax",  "eax", "rax", "bl",  "bh",  "bx",  "ebx", "rbx", "cl",  "ch",
-      "cx",  "ecx", "rcx", "dl",  "dh",  "dx",  "edx", "rdx", "si",  "sil", "esi", "rsi",
-      "di",  "dil", "edi", "rdi", "bp",  "bpl", "ebp", "rbp", "sp",  "spl", "esp", "rsp",
-      "cs",  "ds",  "es",  "fs",  "gs",  "ss",  "ip",  "eip", "rip", "st",  "flags", "rflags",
+      "al", "ah",  "ax",  "eax", "rax", "bl",  "bh",  "bx",  "ebx", "rbx", "cl",    "ch",
+      "cx", "ecx", "rcx", "dl",  "dh",  "dx",  "edx", "rdx", "si",  "sil", "esi",   "rsi",
+      "di", "dil", "edi", "rdi", "bp",  "bpl", "ebp", "rbp", "sp",  "spl", "esp",   "rsp",
+      "cs", "ds",  "es",  "fs",  "gs",  "ss",  "ip",  "eip", "rip", "st",  "flags", "rflags",
   };
   if (std::any_of(std::begin(fixed), std::end(fixed),
                   [name](std::string_view word) { return equal_in_any_case(name, word); })) {
     return true;
   }
   // A family name followed by a number, and for r8 to r15 a size letter after it.
-  constexpr std::string_view families[] = {"r", "cr", "dr", "tr", "st", "mm", "xmm", "ymm", "zmm",
-                                           "k"};
+  constexpr std::string_view families[] = {"r",  "cr",  "dr",  "tr",  "st",
+                                           "mm", "xmm", "ymm", "zmm", "k"};
   for (const std::string_view family : families) {
-    if (name.size() <= family.size() ||
-        !equal_in_any_case({name.data(), family.size()}, family)) {
+    if (name.size() <= family.size() || !equal_in_any_case({name.data(), family.size()}, family)) {
       continue;
     }
     std::string_view rest(name.data() + family.size(), name.size() - family.size());
-    if (family == "r" && !rest.empty() && std::string_view("bwdl").find(lower(rest.back())) !=
-                                              std::string_view::npos) {
+    if (family == "r" && !rest.empty() &&
+        std::string_view("bwdl").find(lower(rest.back())) != std::string_view::npos) {
       rest.remove_suffix(1);
     }
     if (!rest.empty() && rest.size() <= 2 &&
@@ -66,21 +65,105 @@ bool is_register(std::string_view name) noexcept {
 
 constexpr std::string_view c_keywords[] = {
     // C11 and its successors
-    "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else",
-    "enum", "extern", "float", "for", "goto", "if", "inline", "int", "long", "register",
-    "restrict", "return", "short", "signed", "sizeof", "static", "struct", "switch", "typedef",
-    "union", "unsigned", "void", "volatile", "while", "bool", "true", "false", "nullptr",
-    "typeof", "constexpr", "static_assert", "thread_local", "alignas", "alignof",
+    "auto",
+    "break",
+    "case",
+    "char",
+    "const",
+    "continue",
+    "default",
+    "do",
+    "double",
+    "else",
+    "enum",
+    "extern",
+    "float",
+    "for",
+    "goto",
+    "if",
+    "inline",
+    "int",
+    "long",
+    "register",
+    "restrict",
+    "return",
+    "short",
+    "signed",
+    "sizeof",
+    "static",
+    "struct",
+    "switch",
+    "typedef",
+    "union",
+    "unsigned",
+    "void",
+    "volatile",
+    "while",
+    "bool",
+    "true",
+    "false",
+    "nullptr",
+    "typeof",
+    "constexpr",
+    "static_assert",
+    "thread_local",
+    "alignas",
+    "alignof",
     // C++20, beyond those
-    "and", "and_eq", "asm", "bitand", "bitor", "catch", "char8_t", "char16_t", "char32_t",
-    "class", "compl", "concept", "consteval", "constinit", "const_cast", "co_await",
-    "co_return", "co_yield", "decltype", "delete", "dynamic_cast", "explicit", "export",
-    "friend", "mutable", "namespace", "new", "noexcept", "not", "not_eq", "operator", "or",
-    "or_eq", "private", "protected", "public", "reinterpret_cast", "requires",
-    "static_cast", "template", "this", "throw", "try", "typeid", "typename", "using",
-    "virtual", "wchar_t", "xor", "xor_eq",
+    "and",
+    "and_eq",
+    "asm",
+    "bitand",
+    "bitor",
+    "catch",
+    "char8_t",
+    "char16_t",
+    "char32_t",
+    "class",
+    "compl",
+    "concept",
+    "consteval",
+    "constinit",
+    "const_cast",
+    "co_await",
+    "co_return",
+    "co_yield",
+    "decltype",
+    "delete",
+    "dynamic_cast",
+    "explicit",
+    "export",
+    "friend",
+    "mutable",
+    "namespace",
+    "new",
+    "noexcept",
+    "not",
+    "not_eq",
+    "operator",
+    "or",
+    "or_eq",
+    "private",
+    "protected",
+    "public",
+    "reinterpret_cast",
+    "requires",
+    "static_cast",
+    "template",
+    "this",
+    "throw",
+    "try",
+    "typeid",
+    "typename",
+    "using",
+    "virtual",
+    "wchar_t",
+    "xor",
+    "xor_eq",
     // what the listing itself and the standard headers it names use
-    "size_t", "main", "NULL",
+    "size_t",
+    "main",
+    "NULL",
 };
 
 }  // namespace
@@ -99,8 +182,8 @@ std::optional<Syntax> syntax_named(std::string_view name) noexcept {
 bool is_reserved_label(std::string_view name, Syntax syntax) noexcept {
   if (syntax == Syntax::c) {
     // Names with two underscores first, or one and a capital, are the compilers' own.
-    const bool implementation_name =
-        name.size() >= 2 && name[0] == '_' && (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z'));
+    const bool implementation_name = name.size() >= 2 && name[0] == '_' &&
+                                     (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z'));
     return implementation_name ||
            std::find(std::begin(c_keywords), std::end(c_keywords), name) != std::end(c_keywords);
   }
