@@ -299,6 +299,18 @@ TEST_P(example_test, example_prints_its_text) {
   EXPECT_EQ(hello.output, read_file(OFFSETDB_SOURCE_DIR "/examples/msg.txt"));
 }
 
+// What the README shows is what was built and run.
+TEST(example_test, readme_shows_the_example_files) {
+  const std::optional<std::string> readme = read_file(OFFSETDB_SOURCE_DIR "/README.md");
+  ASSERT_TRUE(readme);
+  for (const char* file : {"masm/hello.c", "nasm/hello.asm", "gas/hello.s", "c/hello.c"}) {
+    const std::optional<std::string> example =
+        read_file(std::string(OFFSETDB_SOURCE_DIR "/examples/") + file);
+    ASSERT_TRUE(example) << file;
+    EXPECT_NE(readme->find("\n" + *example + "```\n"), std::string::npos) << file;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(readme, example_test, ::testing::ValuesIn(examples),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
