@@ -16,8 +16,10 @@ offers() {  # offers EXPECTED WORD...: completes the last word
   [ "$got" = "$1" ] || { echo "for '${*:2}': offered '$got', not '$1'"; exit 1; }
 }
 offers "--per-line=" --per
-offers "--decode" --dec
-offers "--decode --help --label= --output= --per-line= --version -c -d -n -o" -
+offers "--decode --decoder" --dec
+offers "gas" -s g
+offers "c gas masm nasm" --syntax ""
+offers "--decode --decoder --help --label= --output= --per-line= --syntax= --version -c -d -n -o -s" -
 offers "msg.inc msg.txt" msg
 offers "msg.inc" -o msg.i
 offers "" -n ms

@@ -1,6 +1,6 @@
 // The listing reader under libFuzzer. Arbitrary bytes, read as a listing in pieces of a size the
 // input chooses, never crash it nor make it write past its room; and the same bytes, encoded and
-// written as a listing in a style the input chooses, read back to themselves.
+// written as a listing in a syntax and style the input chooses, read back to themselves.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<unsigned char> codes(bytes.begin(), bytes.end());
   encode_in_place(codes, 0);
-  const ListingStyle style{"L", 1 + static_cast<std::uint32_t>(data[0]) / 16};
+  // The first byte chooses the pieces' size, the syntax, and the codes on a line. Of the units
+  // with a decoding routine, only C's is a listing the reader reads.
+  const auto syntax = static_cast<Syntax>(data[0] / 16 % 4);
+  const ListingStyle style{"L", 1 + static_cast<std::uint32_t>(data[0]) / 64, syntax,
+                           syntax == Syntax::c && data[0] % 2 == 1};
   ListingWriter writer(style);
   std::string listing(ListingWriter::max_start_size + ListingWriter::max_put_size(codes.size()) +
                           ListingWriter::max_finish_size,
