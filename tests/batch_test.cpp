@@ -185,6 +185,10 @@ TEST(batch_test, inputs_that_cannot_be_read_or_decoded_exit_1) {
        "",
        "offsetdb: standard input:1:6: expected a value from -128 "
        "to 255\n"},
+      {{"-d", "-s", "masm"},
+       "signed char V[] = {1};",
+       "",
+       "offsetdb: standard input:1:8: expected DB\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -371,6 +375,12 @@ TEST(batch_test, dialogue_saves_where_and_as_the_options_say) {
   EXPECT_EQ(run.output, screen(4, "97, 97, 97", "\nData saved to 'msg.inc'."));
   EXPECT_EQ(read_file(dir.file("msg.inc")), "Msg\tDB\t97,97,\r97");
   EXPECT_EQ(names_in(dir), std::vector<std::string>{"msg.inc"});
+
+  const Outcome nasm =
+      run_program(dir, {.input = "abc@y\n\n", .args = {"-s", "nasm", "-o", "m.asm"}});
+  expect_status(nasm, 0);
+  EXPECT_EQ(nasm.output, screen(4, "97, 97, 97", "\nData saved to 'm.asm'."));
+  EXPECT_EQ(read_file(dir.file("m.asm")), "VarName db 97,97,97\n");
 
   const Outcome failed = run_program(dir, {.input = "abc@y\n\n", .args = {"-o", "no/such.inc"}});
   expect_status(failed, 0);
