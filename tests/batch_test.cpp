@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -23,15 +22,6 @@ namespace {
 using namespace std::string_literals;
 
 const std::string try_help = "Try 'offsetdb --help' for more information.\n";
-
-std::string random_bytes(std::size_t count, unsigned seed) {
-  std::mt19937 draw(seed);
-  std::string bytes(count, '\0');
-  for (char& byte : bytes) {
-    byte = static_cast<char>(draw());
-  }
-  return bytes;
-}
 
 void expect_status(const Outcome& run, int status) {
   EXPECT_FALSE(run.timed_out);

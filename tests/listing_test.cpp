@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <random>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -24,6 +23,7 @@ namespace offsetdb {
 namespace {
 
 using testing::InTempDir;
+using testing::random_bytes;
 using testing::read_file;
 using testing::write_file;
 
@@ -169,15 +169,6 @@ TEST_F(listing_file_test, save_that_cannot_complete_fails_with_its_reason) {
     EXPECT_FALSE(result);
     EXPECT_EQ(result.error, c.error);
   }
-}
-
-std::string random_bytes(std::size_t count, unsigned seed) {
-  std::mt19937 draw(seed);
-  std::string bytes(count, '\0');
-  for (char& byte : bytes) {
-    byte = static_cast<char>(draw());
-  }
-  return bytes;
 }
 
 TEST(listing_test, writer_takes_codes_in_pieces_of_any_size) {

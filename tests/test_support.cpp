@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -232,6 +233,15 @@ InTempDir::~InTempDir() {
     std::abort();  // later tests would run in a removed directory
   }
   close(previous_);
+}
+
+std::string random_bytes(std::size_t count, unsigned seed) {
+  std::mt19937 draw(seed);
+  std::string bytes(count, '\0');
+  for (char& byte : bytes) {
+    byte = static_cast<char>(draw());
+  }
+  return bytes;
 }
 
 std::optional<std::string> read_file(const std::string& path) {

@@ -45,6 +45,9 @@ class InTempDir {
   int previous_;
 };
 
+/// Bytes of every value, drawn from a fixed seed.
+std::string random_bytes(std::size_t count, unsigned seed);
+
 /// The whole content of a regular file, or nothing when there is none to read.
 std::optional<std::string> read_file(const std::string& path);
 

@@ -4,7 +4,6 @@
 // the text back. The example programs the README shows are built and run the same way.
 #include <cstdlib>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -33,30 +32,26 @@ Command expand(const Command& command, const TempDir& dir) {
   return expanded;
 }
 
-// A missing tool skips a test, except under CI=true, where every tool is installed.
-std::optional<std::string> missing_tool(const std::vector<Command>& commands) {
+// Skips the test when a tool the commands run is missing, except under CI=true, where every
+// tool is installed and a missing one fails it.
+void require_tools(const std::vector<Command>& commands) {
   for (const Command& command : commands) {
     if (command[0].find('/') == std::string::npos && !find_on_path(command[0])) {
-      return command[0];
+      const char* ci = std::getenv("CI");
+      if (ci != nullptr && std::string(ci) == "true") {
+        FAIL() << command[0] << " is not installed";
+      }
+      GTEST_SKIP() << command[0] << " is not installed";
     }
   }
-  return std::nullopt;
 }
 
-bool in_ci() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::string(ci) == "true";
+bool lacks_tools(const std::vector<Command>& commands) {
+  require_tools(commands);
+  return ::testing::Test::IsSkipped() || ::testing::Test::HasFailure();
 }
 
-std::string random_text(std::size_t length, unsigned seed) {
-  std::mt19937 draw(seed);
-  std::string text(length, '\0');
-  for (char& byte : text) {
-    byte = static_cast<char>(draw());
-  }
-  return text;
-}
-
+// Each byte of text lowered by its position: what the tools must produce from its listing.
 std::string codes_of(const std::string& text) {
   std::string codes = text;
   for (std::size_t i = 0; i < codes.size(); ++i) {
@@ -158,11 +153,8 @@ class listing_test : public ::testing::TestWithParam<Reading> {};
 
 TEST_P(listing_test, tool_reads_the_codes_at_every_length) {
   const Reading& reading = GetParam();
-  if (const auto tool = missing_tool(reading.commands)) {
-    if (in_ci()) {
-      FAIL() << *tool << " is not installed";
-    }
-    GTEST_SKIP() << *tool << " is not installed";
+  if (lacks_tools(reading.commands)) {
+    return;
   }
   for (const std::size_t length : lengths) {
     if (length < reading.shortest) {
@@ -170,7 +162,7 @@ TEST_P(listing_test, tool_reads_the_codes_at_every_length) {
     }
     SCOPED_TRACE(std::to_string(length) + " codes");
     const TempDir dir;
-    const std::string text = random_text(length, static_cast<unsigned>(length));
+    const std::string text = random_bytes(length, static_cast<unsigned>(length));
     write_file(dir.file("text"), text);
     std::vector<std::string> args = reading.options;
     args.insert(args.end(), {"-o", "listing.inc", "text"});
@@ -233,16 +225,13 @@ class decoder_test : public ::testing::TestWithParam<Linking> {};
 
 TEST_P(decoder_test, linked_routine_turns_the_codes_back_into_the_text) {
   const Linking& linking = GetParam();
-  if (const auto tool = missing_tool(linking.commands)) {
-    if (in_ci()) {
-      FAIL() << *tool << " is not installed";
-    }
-    GTEST_SKIP() << *tool << " is not installed";
+  if (lacks_tools(linking.commands)) {
+    return;
   }
   for (const std::size_t length : lengths) {
     SCOPED_TRACE(std::to_string(length) + " bytes");
     const TempDir dir;
-    const std::string text = random_text(length, static_cast<unsigned>(length) + 1);
+    const std::string text = random_bytes(length, static_cast<unsigned>(length) + 1);
     write_file(dir.file("text"), text);
     std::vector<std::string> args = linking.options;
     args.insert(args.end(), {"--decoder", "-n", "Msg", "-o", "unit", "text"});
@@ -283,11 +272,8 @@ class example_test : public ::testing::TestWithParam<Linking> {};
 
 TEST_P(example_test, example_prints_its_text) {
   const Linking& example = GetParam();
-  if (const auto tool = missing_tool(example.commands)) {
-    if (in_ci()) {
-      FAIL() << *tool << " is not installed";
-    }
-    GTEST_SKIP() << *tool << " is not installed";
+  if (lacks_tools(example.commands)) {
+    return;
   }
   const TempDir dir;
   std::vector<std::string> args = example.options;
