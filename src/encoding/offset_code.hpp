@@ -29,14 +29,6 @@ constexpr void encode_in_place(std::span<unsigned char> bytes, std::uint64_t fir
   }
 }
 
-/// Raises every byte by its position, the first byte being at position first: the decoder.
-constexpr void decode_in_place(std::span<unsigned char> bytes, std::uint64_t first) noexcept {
-  auto position = static_cast<unsigned char>(first);
-  for (unsigned char& byte : bytes) {
-    byte = static_cast<unsigned char>(byte + position++);
-  }
-}
-
 /// The decimal form of a code, "-128" to "127", held in place.
 struct CodeText {
   std::array<char, 4> chars{};

@@ -194,7 +194,7 @@ ListingWriter::ListingWriter(const ListingStyle& style) noexcept : style_(style)
 char* ListingWriter::start(char* out) const noexcept {
   const Unit& unit = (style_.decoder ? decoder_units : plain_units)[index_of(style_.syntax)];
   out = expand(unit.before, style_, 0, out);
-  // MASM's head was written before any code ever was, and its tools see it at once.
+  // MASM's head is the whole listing of an empty text too, so it need not wait for a code.
   if (style_.syntax == Syntax::masm) {
     out = expand(layouts[0].head, style_, 0, out);
   }
