@@ -99,6 +99,11 @@ const char* ListingReader::read_values(const char* next, const char* end) noexce
   if (!before_value) {
     return next;
   }
+  return c_radix_ ? read_value_run<true>(next, end) : read_value_run<false>(next, end);
+}
+
+template <bool c_radix>
+const char* ListingReader::read_value_run(const char* next, const char* end) noexcept {
   const char* const first = next;
   unsigned char* out = out_;
   unsigned char position = position_;
@@ -117,9 +122,13 @@ const char* ListingReader::read_values(const char* next, const char* end) noexce
     // The lowest set bit marks the first comma exactly; any above it may be false.
     const std::uint64_t comma_bits = (commas - ones) & ~commas & highs;
     const int length = std::countr_zero(comma_bits) / 8;  // 8 when there is none
-    // A leading zero is octal in C's radix: for the slow path.
-    if (length == 0 || length > 3 || (c_radix_ && length > 1 && *digits == '0')) {
+    if (length == 0 || length > 3) {
       break;  // no value here, or a longer one
+    }
+    if constexpr (c_radix) {
+      if (length > 1 && *digits == '0') {
+        break;  // octal, for the slow path
+      }
     }
     // A digit's high nibble is 3, and adding 6 leaves it so.
     constexpr std::uint64_t high_nibbles = ones * 0xF0;

@@ -80,6 +80,8 @@ class ListingReader {
   enum class Token : std::uint8_t { other, equals, length_name, length_equals };
 
   const char* read_values(const char* next, const char* end) noexcept;
+  template <bool c_radix>
+  const char* read_value_run(const char* next, const char* end) noexcept;
   void step(char c) noexcept;
   void dispatch(char c) noexcept;
   void dispatch_c(char c) noexcept;
