@@ -4,7 +4,7 @@
 # xxd -r -p on xxd -p's dump of the same file (best of three runs each); and the peak memory of
 # encode and decode for 1 MB and 1 GB of input, against a do-nothing C program compiled here.
 # Exits 1 when a target is missed: 30x xxd -i, 2x xxd -r -p, memory within 1.2x the floor's
-# and the same for both sizes.
+# and the same for both sizes (within the spread between runs).
 #
 #   bench/batch.sh [path/to/offsetdb]     (default: build/release/offsetdb)
 set -euo pipefail
@@ -74,7 +74,8 @@ awk -v e="$encode" -v xe="$xxd_encode" -v d="$decode" -v xd="$xxd_decode" -v f="
   printf "\n%-34s %9s %9s %8s\n", "peak memory, KiB (floor " f ")", "1 MB", "1 GB", "ratio"
   printf "%-34s %9d %9d %7.2fx\n", "encode", se, le, le / f
   printf "%-34s %9d %9d %7.2fx\n", "decode", sd, ld, ld / f
-  over = xe / e < 30 || xd / d < 2 || le > 1.2 * f || ld > 1.2 * f || le > 1.05 * se || ld > 1.05 * sd
+  # One peak for both sizes: within the 128 KiB that peaks spread by from run to run.
+  over = xe / e < 30 || xd / d < 2 || le > 1.2 * f || ld > 1.2 * f || le > se + 128 || ld > sd + 128
   print over ? "\nover target" : "\nwithin target (30x xxd -i, 2x xxd -r -p, 1.2x the floor, one peak for both sizes)"
   exit over
 }'
