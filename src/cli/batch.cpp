@@ -36,9 +36,14 @@ class BatchInput {
         owned_(!is_standard(operand)) {}
   BatchInput(const BatchInput&) = delete;
   BatchInput& operator=(const BatchInput&) = delete;
-  ~BatchInput() {
+  ~BatchInput() { close(); }
+
+  /// Closes a named file once it is read, so that it may be replaced, as -o FILE FILE does: on
+  /// Windows a file that is open cannot be.
+  void close() noexcept {
     if (owned_ && fd_ >= 0) {
       close_descriptor(fd_);
+      fd_ = -1;
     }
   }
 
@@ -123,7 +128,7 @@ class BatchOutput {
 }  // namespace
 
 int run_encode(const Options& options) noexcept {
-  const BatchInput input(options.input);
+  BatchInput input(options.input);
   BatchOutput output(options.output);
   if (!input.opened() || !output.open(input)) {
     return 1;
@@ -150,11 +155,12 @@ int run_encode(const Options& options) noexcept {
       return 1;
     }
   }
+  input.close();
   return output.wrote(write_listing_finish(output.fd(), writer)) && output.commit() ? 0 : 1;
 }
 
 int run_decode(const Options& options) noexcept {
-  const BatchInput input(options.input);
+  BatchInput input(options.input);
   BatchOutput output(options.output);
   if (!input.opened() || !output.open(input)) {
     return 1;
@@ -182,6 +188,7 @@ int run_decode(const Options& options) noexcept {
       break;
     }
   }
+  input.close();
   return output.commit() ? 0 : 1;
 }
 

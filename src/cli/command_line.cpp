@@ -33,8 +33,10 @@ int run_command_line(int argc, char* argv[]) noexcept {
       return run_dialogue(
           {options.output != nullptr ? options.output : listing_file_name, options.style});
     case Mode::encode:
+      use_binary_standard_streams();
       return run_encode(options);
     case Mode::decode:
+      use_binary_standard_streams();
       return run_decode(options);
     case Mode::help:
       return write_text(usage_text);

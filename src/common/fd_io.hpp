@@ -17,6 +17,11 @@ inline constexpr int standard_error = 2;
 /// and a standard stream that was closed stays unusable while no file can take its number.
 void prepare_process() noexcept;
 
+/// Makes standard input and output carry bytes as they are, for the batch modes. The dialogue's
+/// console stays as the platform has it, which on Windows turns CR LF into a line break and
+/// Ctrl-Z into the end of the input, and a line break into CR LF on the way out.
+void use_binary_standard_streams() noexcept;
+
 /// Reads up to size bytes; returns the count, 0 at the end of the input, or -1 with errno set.
 std::ptrdiff_t read_some(int fd, void* data, std::size_t size) noexcept;
 
@@ -32,7 +37,7 @@ int open_input(const char* path) noexcept;
 /// Closes a descriptor; returns 0, or the errno of a close that failed.
 int close_descriptor(int fd) noexcept;
 
-/// The system's text for an errno value.
+/// The system's text for an error that a function here returned, or for an errno value.
 const char* error_text(int error) noexcept;
 
 /// What begin_replacement returns when the target is the file of the guarded descriptor and

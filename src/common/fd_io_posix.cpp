@@ -105,6 +105,8 @@ void prepare_process() noexcept {
   }
 }
 
+void use_binary_standard_streams() noexcept {}  // they always are
+
 std::ptrdiff_t read_some(int fd, void* data, std::size_t size) noexcept {
   for (;;) {
     const ssize_t got = read(fd, data, size);
