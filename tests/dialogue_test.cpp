@@ -1,10 +1,10 @@
 // Text capture: where the text ends, what is counted, and what stays unread; and the save
 // offer: which answers save, and what the offer leaves unread.
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "dialogue/save_offer.hpp"
 #include "memory_console.hpp"
 #include "session.hpp"
-#include "test_support.hpp"
+#include "test_files.hpp"
 
 namespace offsetdb {
 namespace {
@@ -160,7 +160,7 @@ TEST_F(save_offer_test, input_not_good_takes_no_answer) {
 }
 
 TEST_F(save_offer_test, failed_save_withholds_the_confirmation) {
-  ASSERT_EQ(mkdir(listing_file_name, 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(listing_file_name));
   const Offer offer = offer_save_on("y", hello_, 5);
   EXPECT_TRUE(offer.outcome.failed());
   EXPECT_EQ(offer.outcome.error, EISDIR);

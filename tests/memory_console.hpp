@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "common/console.hpp"
-#include "test_support.hpp"
+#include "test_files.hpp"
 
 namespace offsetdb::testing {
 

@@ -11,10 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
-#include <random>
 #include <stdexcept>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,22 +22,6 @@ namespace {
 
 [[noreturn]] void fail_with_errno(const char* what) {
   throw std::system_error(errno, std::generic_category(), what);
-}
-
-std::string read_from(int fd, off_t offset) {
-  std::string content;
-  char chunk[65536];
-  for (;;) {
-    const ssize_t got = pread(fd, chunk, sizeof chunk, offset);
-    if (got < 0) {
-      fail_with_errno("pread");
-    }
-    if (got == 0) {
-      return content;
-    }
-    content.append(chunk, static_cast<std::size_t>(got));
-    offset += got;
-  }
 }
 
 void set_nonblocking(int fd) {
@@ -202,89 +183,6 @@ class Exchange {
 };
 
 }  // namespace
-
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/offsetdb-test-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    fail_with_errno("mkdtemp");
-  }
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempDir::file(std::string_view name) const {
-  return path_ + "/" + std::string(name);
-}
-
-InTempDir::InTempDir() : previous_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-  if (previous_ < 0 || chdir(dir_.path().c_str()) != 0) {
-    fail_with_errno("chdir");
-  }
-}
-
-InTempDir::~InTempDir() {
-  if (fchdir(previous_) != 0) {
-    std::abort();  // later tests would run in a removed directory
-  }
-  close(previous_);
-}
-
-std::string random_bytes(std::size_t count, unsigned seed) {
-  std::mt19937 draw(seed);
-  std::string bytes(count, '\0');
-  for (char& byte : bytes) {
-    byte = static_cast<char>(draw());
-  }
-  return bytes;
-}
-
-std::optional<std::string> read_file(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  struct stat info {};
-  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    if (fd >= 0) {
-      close(fd);
-    }
-    return std::nullopt;
-  }
-  std::string content = read_from(fd, 0);
-  close(fd);
-  return content;
-}
-
-void write_file(const std::string& path, std::string_view content) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0 || write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()) ||
-      close(fd) != 0) {
-    fail_with_errno("write_file");
-  }
-}
-
-MemoryFile::MemoryFile(std::string_view content) : fd_(memfd_create("offsetdb-test", MFD_CLOEXEC)) {
-  if (fd_ < 0 ||
-      write(fd_, content.data(), content.size()) != static_cast<ssize_t>(content.size()) ||
-      lseek(fd_, 0, SEEK_SET) != 0) {
-    fail_with_errno("memfd");
-  }
-}
-
-MemoryFile::~MemoryFile() {
-  close(fd_);
-}
-
-std::string MemoryFile::content() const {
-  return read_from(fd_, 0);
-}
-
-std::string MemoryFile::rest() const {
-  return read_from(fd_, lseek(fd_, 0, SEEK_CUR));
-}
 
 Outcome run_program(const TempDir& dir, const Launch& launch) {
   signal(SIGPIPE, SIG_IGN);  // a program that stops reading must not end the test

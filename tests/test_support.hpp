@@ -1,5 +1,5 @@
-// Helpers for the tests: temporary directories, in-memory files, and runs of the built program
-// with its standard streams set up as a test needs them.
+// Helpers for the end-to-end tests, which need POSIX: runs of the built program with its
+// standard streams set up as a test needs them, and of the tools that read its output.
 #pragma once
 
 #include <cstdint>
@@ -9,72 +9,9 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "test_files.hpp"
+
 namespace offsetdb::testing {
-
-/// A fresh directory of its own, removed with its content when the test is done.
-class TempDir {
- public:
-  TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir();
-
-  /// The directory's path.
-  [[nodiscard]] const std::string& path() const { return path_; }
-
-  /// The path of name inside the directory.
-  [[nodiscard]] std::string file(std::string_view name) const;
-
- private:
-  std::string path_;
-};
-
-/// Makes a fresh temporary directory the current one for the life of the object.
-class InTempDir {
- public:
-  InTempDir();
-  InTempDir(const InTempDir&) = delete;
-  InTempDir& operator=(const InTempDir&) = delete;
-  ~InTempDir();
-
-  /// The directory.
-  [[nodiscard]] const TempDir& dir() const { return dir_; }
-
- private:
-  TempDir dir_;
-  int previous_;
-};
-
-/// Bytes of every value, drawn from a fixed seed.
-std::string random_bytes(std::size_t count, unsigned seed);
-
-/// The whole content of a regular file, or nothing when there is none to read.
-std::optional<std::string> read_file(const std::string& path);
-
-/// Creates or replaces a file with the given content.
-void write_file(const std::string& path, std::string_view content);
-
-/// An anonymous file in memory, for driving the console in-process.
-class MemoryFile {
- public:
-  /// A file holding content, read from its start.
-  explicit MemoryFile(std::string_view content = {});
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-  ~MemoryFile();
-
-  /// The descriptor.
-  [[nodiscard]] int fd() const { return fd_; }
-
-  /// Everything the file holds.
-  [[nodiscard]] std::string content() const;
-
-  /// The bytes from the current offset to the end, which a later reader would get.
-  [[nodiscard]] std::string rest() const;
-
- private:
-  int fd_;
-};
 
 /// How to start the program.
 struct Launch {

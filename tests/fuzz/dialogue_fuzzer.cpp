@@ -10,7 +10,7 @@
 #include "dialogue/dialogue.hpp"
 #include "memory_console.hpp"
 #include "session.hpp"
-#include "test_support.hpp"
+#include "test_files.hpp"
 
 namespace offsetdb::testing {
 namespace {
