@@ -1,10 +1,15 @@
-# The Debian package, made by cpack -G DEB in a configured build (the package preset uses the
-# release build). Its dependencies are worked out from the executable by dpkg-shlibdeps.
+# The packages: for Debian, made by cpack -G DEB in a configured build (the package preset uses
+# the release build), its dependencies worked out from the executable by dpkg-shlibdeps; for
+# Windows, offsetdb-X.Y.Z-win64.zip (the windows preset).
 # The project itself answers for the package unless whoever builds it names someone.
 set(OFFSETDB_PACKAGE_MAINTAINER "offsetdb developers <offsetdb@localhost>"
     CACHE STRING "Name and e-mail address for the Maintainer field of the Debian package")
 
-set(CPACK_GENERATOR DEB)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR DEB)
+endif()
 set(CPACK_PACKAGE_NAME offsetdb)
 set(CPACK_PACKAGE_VENDOR offsetdb)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY

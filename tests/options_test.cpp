@@ -26,9 +26,9 @@ Options parse(std::vector<std::string> words) {
 std::string message_of(const UsageError& error) {
   std::string message(error.problem);
   if (error.has_subject) {
-    message += "'" + std::string(error.subject) + "'";
+    message.append(1, '\'').append(error.subject).append(1, '\'');
   }
-  return message + std::string(error.detail);
+  return message.append(error.detail);
 }
 
 TEST(options_test, forms_choose_their_mode_and_values) {

@@ -80,10 +80,13 @@ Options option_error(int found, int before, char* argv[]) noexcept {
                         : usage_error("invalid option -- ", letter(optopt));
   }
   const std::string_view name(element.data(), std::min(element.find('='), element.size()));
-  if (found == ':') {
+  // An "=value" where none is allowed: glibc returns '?' with optopt set, BSD's getopt, which
+  // MinGW has, returns ':'.
+  const bool has_value = name.size() < element.size();
+  if (found == ':' && !has_value) {
     return usage_error("option ", name, " requires an argument");
   }
-  if (optopt != 0) {
+  if ((found == ':' && has_value) || optopt != 0) {
     return usage_error("option ", name, " doesn't allow an argument");
   }
   if (long_options_starting({name.data() + 2, name.size() - 2}) > 1) {

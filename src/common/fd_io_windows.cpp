@@ -176,10 +176,16 @@ int write_all(int fd, const void* data, std::size_t size) noexcept {
   return 0;
 }
 
-// A console's text mode turns two bytes into one as it reads, so a count of bytes read ahead
-// cannot be given back; the input left unread stays with the program.
-bool seek_back(int /*fd*/, std::size_t /*count*/) noexcept {
-  return false;
+// Text mode turns two bytes into one as it reads, so there a count of bytes read ahead cannot
+// be given back; the input left unread stays with the program.
+bool seek_back(int fd, std::size_t count) noexcept {
+  const int mode = _setmode(fd, _O_BINARY);  // the only way to learn the mode
+  if (mode == -1) {
+    return false;
+  }
+  _setmode(fd, mode);
+  return (mode & _O_TEXT) == 0 &&
+         _lseeki64(fd, -static_cast<long long>(count), SEEK_CUR) >= 0;
 }
 
 // Opened so that the file may be replaced while it is read, as -o FILE FILE does.
