@@ -9,6 +9,7 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()
   set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 endif()
 set(CPACK_PACKAGE_NAME offsetdb)
 set(CPACK_PACKAGE_VENDOR offsetdb)
@@ -22,7 +23,6 @@ saves them to Wenlowe.txt as a DB data definition labelled VarName, ready to
 paste into an assembler source whose decoding loop adds the position back.
 From the command line it writes the listing of a whole file, for a build step
 or a script, and reads a listing back to the bytes it stands for.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

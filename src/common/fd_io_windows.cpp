@@ -184,8 +184,7 @@ bool seek_back(int fd, std::size_t count) noexcept {
     return false;
   }
   _setmode(fd, mode);
-  return (mode & _O_TEXT) == 0 &&
-         _lseeki64(fd, -static_cast<long long>(count), SEEK_CUR) >= 0;
+  return (mode & _O_TEXT) == 0 && _lseeki64(fd, -static_cast<long long>(count), SEEK_CUR) >= 0;
 }
 
 // Opened so that the file may be replaced while it is read, as -o FILE FILE does.
