@@ -1,8 +1,7 @@
-// The descriptor layer: reading and writing descriptors, opening and replacing files, the
-// system's error texts and the process's start-up. The one place that knows the platform.
+// The descriptor layer: reading and writing descriptors, opening, replacing and removing files,
+// the system's error texts and the process's start-up. The one place that knows the platform.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -40,31 +39,43 @@ int close_descriptor(int fd) noexcept;
 /// The system's text for an error that a function here returned, or for an errno value.
 const char* error_text(int error) noexcept;
 
-/// What begin_replacement returns when the target is the file of the guarded descriptor and
-/// could only be written in place, which would destroy what is still to be read from it.
-inline constexpr int replacement_is_input = -1;
-
-/// A file being written under a temporary name beside its target, or in place.
-struct Replacement {
-  int fd = -1;
-  int guarded_fd = -1;  ///< A descriptor whose file must not be cut, or -1.
-  const char* target = nullptr;
-  bool in_place = false;               ///< Written through the target's own name.
-  std::array<char, 4200> temp_path{};  ///< The temporary file, when not in place.
+/// What a file that replaces another must keep of it.
+struct ExistingFile {
+  bool exists = false;
+  std::uint32_t mode = 0;   ///< The permission bits, where the platform has them.
+  std::uint32_t owner = 0;  ///< The owner and group, where the platform has them.
+  std::uint32_t group = 0;
 };
 
-/// Opens a replacement for target. A temporary file in the target's directory takes the writes,
-/// with the target's mode, or 0666 less the umask for a new file. Where a rename would change
-/// what the name stands for (a link, a file of several names or of another owner, anything but
-/// a plain file, a directory that takes no new file), the target itself is opened and cut.
-/// Returns 0, replacement_is_input, or the errno of the open that failed.
-int begin_replacement(const char* target, Replacement& replacement) noexcept;
+/// True when a new file may take target's name without changing what the name stands for:
+/// target is absent, or a plain file of one name; fills existing with what it must keep.
+[[nodiscard]] bool may_replace(const char* target, ExistingFile& existing) noexcept;
 
-/// Completes a replacement: the data reaches the disk and the temporary file takes the target's
-/// name. Returns 0, or the errno of the step that failed, having removed the temporary file.
-int finish_replacement(Replacement& replacement) noexcept;
+/// Makes the new file fd keep what existing had; false when it cannot have it all, as when it
+/// would change owners.
+[[nodiscard]] bool take_over(int fd, const ExistingFile& existing) noexcept;
 
-/// Gives a replacement up: the temporary file is removed and the target left as it was.
-void abandon_replacement(Replacement& replacement) noexcept;
+/// Opens a file for writing, creating it or cutting it, as a shell redirection does; returns its
+/// descriptor, or -1 with errno set.
+int open_output(const char* path) noexcept;
+
+/// Creates a file for writing that must not exist yet, with mode 0666 less the umask; returns
+/// its descriptor, or -1 with errno set (EEXIST when the name is taken).
+int create_output(const char* path) noexcept;
+
+/// True when path names the file that fd has open.
+[[nodiscard]] bool names_file_of(const char* path, int fd) noexcept;
+
+/// Waits until what was written to fd is on the disk; returns 0 or the error.
+int sync_output(int fd) noexcept;
+
+/// Gives the file from the name to, replacing what was there; returns 0 or the error.
+int rename_over(const char* from, const char* to) noexcept;
+
+/// Removes a file.
+void remove_file(const char* path) noexcept;
+
+/// The length of the directory part of path, its last separator included.
+[[nodiscard]] std::size_t directory_length(const char* path) noexcept;
 
 }  // namespace offsetdb

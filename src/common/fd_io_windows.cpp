@@ -54,82 +54,6 @@ bool is_directory(const char* path) noexcept {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool names_file_of(const char* path, int fd) noexcept {
-  if (fd < 0) {
-    return false;
-  }
-  const HANDLE named = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (named == INVALID_HANDLE_VALUE) {
-    return false;
-  }
-  BY_HANDLE_FILE_INFORMATION one{};
-  BY_HANDLE_FILE_INFORMATION two{};
-  const bool same = GetFileInformationByHandle(named, &one) != 0 &&
-                    GetFileInformationByHandle(handle_of(fd), &two) != 0 &&
-                    one.dwVolumeSerialNumber == two.dwVolumeSerialNumber &&
-                    one.nFileIndexHigh == two.nFileIndexHigh &&
-                    one.nFileIndexLow == two.nFileIndexLow;
-  CloseHandle(named);
-  return same;
-}
-
-int open_in_place(const char* target, Replacement& replacement) noexcept {
-  replacement.in_place = true;
-  replacement.temp_path[0] = '\0';
-  if (names_file_of(target, replacement.guarded_fd)) {
-    return replacement_is_input;
-  }
-  if (is_directory(target)) {
-    return EISDIR;  // the C runtime would say only that access is denied
-  }
-  replacement.fd = _open(target, output_flags | _O_CREAT | _O_TRUNC, _S_IREAD | _S_IWRITE);
-  return replacement.fd < 0 ? errno : 0;
-}
-
-// Writes "<directory of target>\.offsetdb-XXXXXX" into path; false when it does not fit.
-bool make_temp_name(const char* target, std::array<char, 4200>& path, unsigned attempt) noexcept {
-  const std::string_view whole(target);
-  const std::size_t slash = whole.find_last_of("/\\:");
-  const std::string_view directory =
-      slash == std::string_view::npos ? std::string_view() : std::string_view(target, slash + 1);
-  constexpr std::string_view stem = ".offsetdb-";
-  constexpr std::size_t suffix_length = 6;
-  if (directory.size() + stem.size() + suffix_length + 1 > path.size()) {
-    return false;
-  }
-  char* out = std::copy(directory.begin(), directory.end(), path.data());
-  out = std::copy(stem.begin(), stem.end(), out);
-  auto seed = ((static_cast<unsigned long long>(GetCurrentProcessId()) << 20) ^
-               static_cast<unsigned long long>(GetTickCount64()) ^
-               (reinterpret_cast<std::uintptr_t>(&path) >> 4)) +
-              attempt * 0xD1B54A32D192ED03ULL;
-  constexpr std::string_view digits = "abcdefghijklmnopqrstuvwxyz0123456789";
-  for (std::size_t i = 0; i < suffix_length; ++i) {
-    *out++ = digits[seed % digits.size()];
-    seed /= digits.size();
-  }
-  *out = '\0';
-  return true;
-}
-
-// A plain file of one name may be replaced; links, devices and the rest are written in place.
-bool may_replace(const char* target) noexcept {
-  const HANDLE file = CreateFileA(target, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    return GetLastError() == ERROR_FILE_NOT_FOUND;
-  }
-  BY_HANDLE_FILE_INFORMATION info{};
-  const bool plain =
-      GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) != 0 &&
-      (info.dwFileAttributes &
-       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) == 0 &&
-      info.nNumberOfLinks == 1;
-  CloseHandle(file);
-  return plain;
-}
-
 }  // namespace
 
 void prepare_process() noexcept {
@@ -233,55 +157,81 @@ const char* error_text(int error) noexcept {
   return text;
 }
 
-int begin_replacement(const char* target, Replacement& replacement) noexcept {
-  replacement.target = target;
-  if (!may_replace(target)) {
-    return open_in_place(target, replacement);
+bool may_replace(const char* target, ExistingFile& existing) noexcept {
+  existing = {};
+  const HANDLE file = CreateFileA(
+      target, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return GetLastError() == ERROR_FILE_NOT_FOUND;
   }
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    if (!make_temp_name(target, replacement.temp_path, attempt)) {
-      break;
-    }
-    replacement.fd = _open(replacement.temp_path.data(), output_flags | _O_CREAT | _O_EXCL,
-                           _S_IREAD | _S_IWRITE);
-    if (replacement.fd >= 0) {
-      replacement.in_place = false;
-      return 0;
-    }
-    if (errno != EEXIST) {
-      break;
-    }
-  }
-  return open_in_place(target, replacement);
+  existing.exists = true;
+  // Links, directories, devices and read-only files are written in place, and fail there as
+  // they should.
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool plain =
+      GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) != 0 &&
+      (info.dwFileAttributes &
+       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) == 0 &&
+      info.nNumberOfLinks == 1;
+  CloseHandle(file);
+  return plain;
 }
 
-int finish_replacement(Replacement& replacement) noexcept {
-  // A file renamed before its data is on the disk can turn up empty after a crash.
-  int error = !replacement.in_place && _commit(replacement.fd) != 0 ? errno : 0;
-  const int close_error = close_descriptor(replacement.fd);
-  replacement.fd = -1;
-  error = error != 0 ? error : close_error;
-  if (error == 0 && !replacement.in_place &&
-      MoveFileExA(replacement.temp_path.data(), replacement.target,
-                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-    error = last_windows_error();
-  }
-  if (error != 0) {
-    abandon_replacement(replacement);
-  }
-  replacement.temp_path[0] = '\0';
-  return error;
+bool take_over(int /*fd*/, const ExistingFile& /*existing*/) noexcept {
+  return true;  // a plain file that is not read-only has nothing more to keep
 }
 
-void abandon_replacement(Replacement& replacement) noexcept {
-  if (replacement.fd >= 0) {
-    _close(replacement.fd);
-    replacement.fd = -1;
+int open_output(const char* path) noexcept {
+  if (is_directory(path)) {
+    errno = EISDIR;  // the C runtime would say only that access is denied
+    return -1;
   }
-  if (!replacement.in_place && replacement.temp_path[0] != '\0') {
-    DeleteFileA(replacement.temp_path.data());
-    replacement.temp_path[0] = '\0';
+  return _open(path, output_flags | _O_CREAT | _O_TRUNC, _S_IREAD | _S_IWRITE);
+}
+
+int create_output(const char* path) noexcept {
+  return _open(path, output_flags | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
+}
+
+bool names_file_of(const char* path, int fd) noexcept {
+  if (fd < 0) {
+    return false;
   }
+  const HANDLE named = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION one{};
+  BY_HANDLE_FILE_INFORMATION two{};
+  const bool same = GetFileInformationByHandle(named, &one) != 0 &&
+                    GetFileInformationByHandle(handle_of(fd), &two) != 0 &&
+                    one.dwVolumeSerialNumber == two.dwVolumeSerialNumber &&
+                    one.nFileIndexHigh == two.nFileIndexHigh &&
+                    one.nFileIndexLow == two.nFileIndexLow;
+  CloseHandle(named);
+  return same;
+}
+
+int sync_output(int fd) noexcept {
+  return _commit(fd) == 0 ? 0 : errno;
+}
+
+int rename_over(const char* from, const char* to) noexcept {
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0
+             ? 0
+             : last_windows_error();
+}
+
+void remove_file(const char* path) noexcept {
+  DeleteFileA(path);
+}
+
+std::size_t directory_length(const char* path) noexcept {
+  const std::string_view whole(path);
+  const std::size_t separator = whole.find_last_of("/\\:");
+  return separator == std::string_view::npos ? 0 : separator + 1;
 }
 
 }  // namespace offsetdb
