@@ -58,6 +58,8 @@ TEST(options_test, forms_choose_their_mode_and_values) {
       {{"--", "-o"}, Mode::encode, "-o", "", "VarName", 100},          // -- ends the options
       {{"-s", "c", "-n", "rax"}, Mode::dialogue, "", "", "rax", 100},  // a register is a name in C
       {{"-n", "int", "--syntax=gas"}, Mode::dialogue, "", "", "int", 100},
+      {{"-s", "c", "-n", "printf_"}, Mode::dialogue, "", "", "printf_", 100},
+      {{"-s", "gas", "-n", "unionize"}, Mode::dialogue, "", "", "unionize", 100},
       {{"-d"}, Mode::decode, "-", "", "VarName", 100},
       {{"--decode", "l.inc", "-o", "t"}, Mode::decode, "l.inc", "t", "VarName", 100},
       {{"-do", "t", "l.inc"}, Mode::decode, "l.inc", "t", "VarName", 100},
@@ -138,6 +140,11 @@ TEST(options_test, usage_errors_name_the_problem) {
       {{"-s", "c", "-n", "class"}, "invalid label 'class'" + reserved},
       {{"-s", "c", "-n", "__x"}, "invalid label '__x'" + reserved},
       {{"-s", "c", "-n", "_Bool"}, "invalid label '_Bool'" + reserved},
+      {{"-s", "c", "-n", "printf"}, "invalid label 'printf'" + reserved},
+      {{"-s", "c", "-n", "sqrtf"}, "invalid label 'sqrtf'" + reserved},
+      {{"-s", "nasm", "-n", "wrt"}, "invalid label 'wrt'" + reserved},
+      {{"-s", "nasm", "-n", "Use32"}, "invalid label 'Use32'" + reserved},
+      {{"-n", "IF"}, "invalid label 'IF'" + reserved},
       {{"-o", "-"},
        "the dialogue saves to a file, not to standard output; give a FILE to write its listing "
        "there"},

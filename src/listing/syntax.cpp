@@ -18,18 +18,17 @@ bool equal_in_any_case(std::string_view a, std::string_view b) noexcept {
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == y; });
 }
 
-// The words that MASM, nasm, fasm and GNU as take for directives and operators, in lower case.
-constexpr std::string_view assembler_words[] = {
-    "db",     "dw",    "dd",     "dq",      "dt",     "do",      "dy",     "dz",       "df",
-    "dp",     "du",    "rb",     "rw",      "rd",     "rp",      "rf",     "rq",       "rt",
-    "resb",   "resw",  "resd",   "resq",    "rest",   "reso",    "resy",   "resz",     "byte",
-    "sbyte",  "word",  "sword",  "dword",   "sdword", "fword",   "qword",  "sqword",   "tbyte",
-    "oword",  "real4", "real8",  "real10",  "equ",    "times",   "incbin", "ptr",      "offset",
-    "near",   "far",   "short",  "proc",    "endp",   "segment", "ends",   "end",      "public",
-    "extern", "extrn", "global", "section", "align",  "org",     "struc",  "endstruc", "label",
-    "data",   "file",  "format", "entry",   "stack",  "heap",    "from",   "as",       "include",
-    "macro",  "endm",  "dup",    "invoke",
-};
+// The words that MASM, nasm, fasm, yasm and GNU as take for directives, operators and
+// conditions, in lower case: each of them fails at least one of those tools as a label.
+constexpr std::string_view assembler_words =
+    "db dw dd dq dt do dy dz df dp du rb rw rd rp rf rq rt resb resw resd resq rest reso resy "
+    "resz byte sbyte word sword dword sdword fword qword sqword tbyte oword real4 real8 real10 "
+    "equ times incbin ptr offset near far short proc endp segment ends end public extern extrn "
+    "global section align org struc endstruc label data file format entry stack heap from as "
+    "include macro endm dup invoke rel abs seg wrt strict bits use16 use32 use64 default cpu "
+    "float absolute common static nosplit tword yword zword at iend istruc alignb __sect__ alias "
+    "if else endif rept irp purge virtual load store assert display err repeat while break struct "
+    "union";
 
 // The x86 registers: general, segment, control, debug, x87, MMX, SSE, AVX and mask registers.
 bool is_register(std::string_view name) noexcept {
@@ -166,6 +165,45 @@ constexpr std::string_view c_keywords[] = {
     "NULL",
 };
 
+// The C library's functions that gcc and g++ know as built-ins, or that the standard headers
+// declare: an array under one of their names fails to compile with every warning an error, and
+// C reserves them for the library anyway.
+constexpr std::string_view c_library_names =
+    "acos acosf acosl asin asinf asinl atan atanf atanl atan2 atan2f atan2l ceil ceilf ceill cos "
+    "cosf cosl cosh coshf coshl exp expf expl fabs fabsf fabsl floor floorf floorl fmod fmodf "
+    "fmodl frexp frexpf frexpl ldexp ldexpf ldexpl log logf logl log10 log10f log10l modf modff "
+    "modfl pow powf powl sin sinf sinl sinh sinhf sinhl sqrt sqrtf sqrtl tan tanf tanl tanh tanhf "
+    "tanhl acosh acoshf acoshl asinh asinhf asinhl atanh atanhf atanhl cbrt cbrtf cbrtl copysign "
+    "copysignf copysignl erf erff erfl erfc erfcf erfcl exp2 exp2f exp2l expm1 expm1f expm1l fdim "
+    "fdimf fdiml fma fmaf fmal fmax fmaxf fmaxl fmin fminf fminl hypot hypotf hypotl ilogb ilogbf "
+    "ilogbl lgamma lgammaf lgammal llrint llrintf llrintl llround llroundf llroundl log1p log1pf "
+    "log1pl log2 log2f log2l logb logbf logbl lrint lrintf lrintl lround lroundf lroundl "
+    "nearbyint nearbyintf nearbyintl nextafter nextafterf nextafterl nexttoward nexttowardf "
+    "nexttowardl remainder remainderf remainderl remquo remquof remquol rint rintf rintl round "
+    "roundf roundl scalbln scalblnf scalblnl scalbn scalbnf scalbnl tgamma tgammaf tgammal trunc "
+    "truncf truncl nan nanf nanl abort abs calloc exit free malloc realloc labs llabs imaxabs "
+    "isalnum isalpha iscntrl isdigit isgraph islower isprint ispunct isspace isupper isxdigit "
+    "isblank tolower toupper fprintf fputs fputc fscanf printf putchar puts scanf snprintf "
+    "sprintf sscanf vfprintf vprintf vsprintf vsnprintf vscanf vsscanf vfscanf memchr memcmp "
+    "memcpy memmove memset strcat strchr strcmp strcpy strcspn strlen strncat strncmp strncpy "
+    "strpbrk strrchr strspn strstr isinf isnan clog cexp csqrt cabs carg cimag creal conj cpow "
+    "ccos csin ctan cacos casin catan ccosh csinh ctanh cacosh casinh catanh cproj iswalnum "
+    "iswalpha iswcntrl iswdigit iswgraph iswlower iswprint iswpunct iswspace iswupper iswxdigit "
+    "iswblank towlower towupper fwrite fputs_unlocked putchar_unlocked strftime";
+
+// True when name is one of the blank-separated words of list, in any case or exactly.
+bool is_listed(std::string_view list, std::string_view name, bool any_case) noexcept {
+  while (!list.empty()) {
+    const std::size_t end = std::min(list.find(' '), list.size());
+    const std::string_view word(list.data(), end);
+    if (any_case ? equal_in_any_case(name, word) : name == word) {
+      return true;
+    }
+    list.remove_prefix(std::min(end + 1, list.size()));
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<Syntax> syntax_named(std::string_view name) noexcept {
@@ -185,11 +223,10 @@ bool is_reserved_label(std::string_view name, Syntax syntax) noexcept {
     const bool implementation_name = name.size() >= 2 && name[0] == '_' &&
                                      (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z'));
     return implementation_name ||
-           std::find(std::begin(c_keywords), std::end(c_keywords), name) != std::end(c_keywords);
+           std::find(std::begin(c_keywords), std::end(c_keywords), name) != std::end(c_keywords) ||
+           is_listed(c_library_names, name, false);
   }
-  return is_register(name) ||
-         std::any_of(std::begin(assembler_words), std::end(assembler_words),
-                     [name](std::string_view word) { return equal_in_any_case(name, word); });
+  return is_register(name) || is_listed(assembler_words, name, true);
 }
 
 }  // namespace offsetdb
