@@ -10,15 +10,8 @@
 set -euo pipefail
 
 program=$(realpath "${1:-build/release/offsetdb}")
-for tool in xxd cc /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "bench: $tool is needed" >&2; exit 2; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-printf 'int main(void) { return 0; }\n' >floor.c
-cc -O2 -o floor floor.c
+source "$(dirname "$0")/common.sh"
+bench_setup xxd
 
 head -c 100000000 /dev/urandom >random.bin
 "$program" -o random.inc random.bin
@@ -43,13 +36,6 @@ xxd_encode=$(seconds xxd -i random.bin)
 decode=$(seconds "$program" -d random.inc)
 xxd_decode=$(seconds xxd -r -p random.hex)
 
-# The smallest peak of twenty runs: the least the program needs. Which of the C library's pages the
-# kernel maps around those a run touches varies from run to run by some 100 KiB.
-peak_kib() {
-  for _ in $(seq 20); do
-    /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1
-  done | sort -n | head -n 1
-}
 piped_peaks() {  # bytes: the peaks of offsetdb - and offsetdb -d in one pipe
   local encode_kib=999999 decode_kib=999999 e d
   for _ in $(seq "$2"); do
@@ -62,7 +48,7 @@ piped_peaks() {  # bytes: the peaks of offsetdb - and offsetdb -d in one pipe
   done
   echo "$encode_kib $decode_kib"
 }
-floor_kib=$(peak_kib ./floor)
+floor_kib=$(peak_kib /dev/null ./floor)
 read -r small_encode small_decode < <(piped_peaks 1000000 20)
 read -r large_encode large_decode < <(piped_peaks 1000000000 3)
 

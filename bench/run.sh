@@ -8,15 +8,8 @@
 set -euo pipefail
 
 program=$(realpath "${1:-build/release/offsetdb}")
-for tool in valgrind cc /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "bench: $tool is needed" >&2; exit 2; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-printf 'int main(void) { return 0; }\n' >floor.c
-cc -O2 -o floor floor.c
+source "$(dirname "$0")/common.sh"
+bench_setup valgrind
 # Every printable character but "@", in turn, then the answer and the two closing Enters.
 awk 'BEGIN { for (i = 0; i < 1999; ++i) { c = 33 + i % 94; if (c == 64) c = 35; printf "%c", c }
              printf "@y\n\n" }' >input
@@ -26,18 +19,10 @@ instructions() {
     awk '/refs:/ { gsub(",", "", $NF); print $NF }'
 }
 
-# The smallest of twenty runs: the least the program needs. Which of the C library's pages the kernel
-# maps around those a run touches varies from run to run by some 100 KiB.
-peak_kib() {
-  for _ in $(seq 20); do
-    /usr/bin/time -f %M "$@" <input 2>&1 >/dev/null | tail -n 1
-  done | sort -n | head -n 1
-}
-
 floor_instructions=$(instructions ./floor)
 program_instructions=$(instructions "$program")
-floor_kib=$(peak_kib ./floor)
-program_kib=$(peak_kib "$program")
+floor_kib=$(peak_kib /dev/null ./floor)
+program_kib=$(peak_kib input "$program")
 [ -f Wenlowe.txt ] || { echo "bench: the run saved no listing" >&2; exit 2; }
 
 awk -v fi="$floor_instructions" -v pi="$program_instructions" \
