@@ -40,8 +40,8 @@ piped_peaks() {  # bytes: the peaks of offsetdb - and offsetdb -d in one pipe
   local encode_kib=999999 decode_kib=999999 e d
   for _ in $(seq "$2"); do
     head -c "$1" /dev/urandom |
-      /usr/bin/time -o encode.kib -f %M "$program" - |
-      /usr/bin/time -o decode.kib -f %M "$program" -d >/dev/null
+      setarch -R /usr/bin/time -o encode.kib -f %M "$program" - |
+      setarch -R /usr/bin/time -o decode.kib -f %M "$program" -d >/dev/null
     e=$(tail -n 1 encode.kib) d=$(tail -n 1 decode.kib)
     [ "$e" -lt "$encode_kib" ] && encode_kib=$e
     [ "$d" -lt "$decode_kib" ] && decode_kib=$d

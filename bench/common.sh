@@ -4,7 +4,7 @@
 
 # bench_setup TOOL...: fails when a tool is missing; then works in a fresh directory with ./floor.
 bench_setup() {
-  for tool in cc /usr/bin/time "$@"; do
+  for tool in cc setarch /usr/bin/time "$@"; do
     command -v "$tool" >/dev/null || { echo "bench: $tool is needed" >&2; exit 2; }
   done
   work=$(mktemp -d)
@@ -15,12 +15,13 @@ bench_setup() {
 }
 
 # peak_kib INPUT COMMAND...: the smallest peak of twenty runs of COMMAND, each reading INPUT
-# from its start, in KiB: the least the program needs. Which of the C library's pages the kernel
-# maps around those a run touches varies from run to run by some 100 KiB.
+# from its start, in KiB: the least the program needs. The runs are made without address space
+# randomisation (setarch -R): with it, which of the C library's pages the kernel maps around
+# those a run touches, and so the peak, varies from run to run by some 100 KiB.
 peak_kib() {
   local input=$1
   shift
   for _ in $(seq 20); do
-    /usr/bin/time -f %M "$@" <"$input" 2>&1 >/dev/null | tail -n 1
+    setarch -R /usr/bin/time -f %M "$@" <"$input" 2>&1 >/dev/null | tail -n 1
   done | sort -n | head -n 1
 }

@@ -8,13 +8,6 @@
 #include "files/replaced_file.hpp"
 
 namespace offsetdb {
-namespace {
-
-// Codes laid out at a time: a dozen pages of stack at most.
-constexpr std::size_t codes_per_write = 1024;
-
-}  // namespace
-
 int write_listing_start(int fd, const ListingWriter& writer) noexcept {
   std::array<char, ListingWriter::max_start_size> bytes;
   const char* end = writer.start(bytes.data());
@@ -22,12 +15,12 @@ int write_listing_start(int fd, const ListingWriter& writer) noexcept {
 }
 
 int write_listing_codes(int fd, ListingWriter& writer, const unsigned char* codes,
-                        std::size_t count) noexcept {
-  std::array<char, ListingWriter::max_put_size(codes_per_write)> bytes;
+                        std::size_t count, std::span<char> room) noexcept {
+  const std::size_t codes_per_write = (room.size() - ListingWriter::max_put_size(0)) / 12;
   for (std::size_t done = 0; done < count; done += codes_per_write) {
     const char* end =
-        writer.put(codes + done, std::min(count - done, codes_per_write), bytes.data());
-    if (const int error = write_all(fd, bytes.data(), static_cast<std::size_t>(end - bytes.data()));
+        writer.put(codes + done, std::min(count - done, codes_per_write), room.data());
+    if (const int error = write_all(fd, room.data(), static_cast<std::size_t>(end - room.data()));
         error != 0) {
       return error;
     }
@@ -51,7 +44,8 @@ ListingResult write_db_listing(const TextBuffer& codes, std::size_t length, cons
     error = write_listing_start(file.fd(), writer);
   }
   if (error == 0) {
-    error = write_listing_codes(file.fd(), writer, codes.data(), length);
+    ListingRoom<256> room;  // a few pages of stack: a dialogue's text is short
+    error = write_listing_codes(file.fd(), writer, codes.data(), length, room);
   }
   if (error == 0) {
     error = write_listing_finish(file.fd(), writer);

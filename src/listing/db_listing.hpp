@@ -3,7 +3,9 @@
 // dialogue's save and the command line's encoding both write this way.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <span>
 
 #include "common/types.hpp"
 #include "listing/listing_writer.hpp"
@@ -16,9 +18,14 @@ inline constexpr char listing_file_name[] = "Wenlowe.txt";
 /// Writes what comes before the codes to fd; returns 0 or the errno of the write that failed.
 [[nodiscard]] int write_listing_start(int fd, const ListingWriter& writer) noexcept;
 
-/// Writes the next count codes to fd; returns 0 or the errno of the write that failed.
+/// Room for laying out the given number of codes at a time.
+template <std::size_t codes>
+using ListingRoom = std::array<char, ListingWriter::max_put_size(codes)>;
+
+/// Writes the next count codes to fd, laid out in room a part at a time; returns 0 or the errno
+/// of the write that failed.
 [[nodiscard]] int write_listing_codes(int fd, ListingWriter& writer, const unsigned char* codes,
-                                      std::size_t count) noexcept;
+                                      std::size_t count, std::span<char> room) noexcept;
 
 /// Writes what follows the last code to fd; returns 0 or the errno of the write that failed.
 [[nodiscard]] int write_listing_finish(int fd, const ListingWriter& writer) noexcept;
