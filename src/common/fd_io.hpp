@@ -66,9 +66,6 @@ int create_output(const char* path) noexcept;
 /// True when path names the file that fd has open.
 [[nodiscard]] bool names_file_of(const char* path, int fd) noexcept;
 
-/// Waits until what was written to fd is on the disk; returns 0 or the error.
-int sync_output(int fd) noexcept;
-
 /// Gives the file from the name to, replacing what was there; returns 0 or the error.
 int rename_over(const char* from, const char* to) noexcept;
 

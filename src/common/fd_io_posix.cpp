@@ -133,10 +133,6 @@ bool names_file_of(const char* path, int fd) noexcept {
          named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
-int sync_output(int fd) noexcept {
-  return fsync(fd) == 0 ? 0 : errno;
-}
-
 int rename_over(const char* from, const char* to) noexcept {
   return rename(from, to) == 0 ? 0 : errno;
 }

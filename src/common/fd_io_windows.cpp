@@ -214,10 +214,6 @@ bool names_file_of(const char* path, int fd) noexcept {
   return same;
 }
 
-int sync_output(int fd) noexcept {
-  return _commit(fd) == 0 ? 0 : errno;
-}
-
 int rename_over(const char* from, const char* to) noexcept {
   return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0
              ? 0

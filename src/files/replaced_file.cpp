@@ -72,11 +72,11 @@ bool ReplacedFile::open_temporary(const char* target) noexcept {
 
 int ReplacedFile::commit() noexcept {
   const bool in_place = temp_path_[0] == '\0';
-  // A file renamed before its data is on the disk can turn up empty after a crash.
-  int error = in_place ? 0 : sync_output(fd_);
-  const int close_error = close_descriptor(fd_);
+  // No sync before the rename, as with the compilers and other tools a build runs: on a file
+  // system that commits a rename before the data (ext4 and btrfs do not, for a rename over a
+  // file), a crash of the whole system right after a save could leave the file empty.
+  int error = close_descriptor(fd_);
   fd_ = -1;
-  error = error != 0 ? error : close_error;
   if (error == 0 && !in_place) {
     error = rename_over(temp_path_.data(), target_);
   }

@@ -31,8 +31,8 @@ class ReplacedFile {
   /// The descriptor to write to.
   [[nodiscard]] int fd() const noexcept { return fd_; }
 
-  /// Puts the written file in the target's place, its data on the disk first; returns 0 or the
-  /// error of the step that failed, the target then left as it was.
+  /// Closes the written file and puts it in the target's place; returns 0 or the error of the
+  /// step that failed, the target then left as it was.
   [[nodiscard]] int commit() noexcept;
 
  private:
