@@ -16,7 +16,8 @@ int write_listing_start(int fd, const ListingWriter& writer) noexcept {
 
 int write_listing_codes(int fd, ListingWriter& writer, const unsigned char* codes,
                         std::size_t count, std::span<char> room) noexcept {
-  const std::size_t codes_per_write = (room.size() - ListingWriter::max_put_size(0)) / 12;
+  const std::size_t codes_per_write =
+      (room.size() - ListingWriter::max_put_size(0)) / ListingWriter::max_code_size;
   for (std::size_t done = 0; done < count; done += codes_per_write) {
     const char* end =
         writer.put(codes + done, std::min(count - done, codes_per_write), room.data());

@@ -32,9 +32,12 @@ class ListingWriter {
   /// The most bytes that start writes.
   static constexpr std::size_t max_start_size = 4096;
 
+  /// The most bytes one code takes: GNU as's "\n\t.byte -128" at one code a line.
+  static constexpr std::size_t max_code_size = 12;
+
   /// The most bytes that put writes for count codes, spare bytes of its copies included.
   static constexpr std::size_t max_put_size(std::size_t count) noexcept {
-    return max_head_size + 12 * count + 8;
+    return max_head_size + max_code_size * count + 8;
   }
 
   /// The most bytes that finish writes.
