@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -209,8 +210,8 @@ TEST(batch_test, output_that_fails_ends_the_run_at_once) {
       {"closed",
        {.args = {"/dev/urandom"}, .close_output = true},
        "offsetdb: standard output: Bad file descriptor\n"},
-      {"reader gone",
-       {.args = {"/dev/urandom"}, .output_reader_gone = true},
+      {"reader gone, the closed pipe ignored as its parent asked",
+       {.args = {"/dev/urandom"}, .output_reader_gone = true, .ignore_broken_pipe = true},
        "offsetdb: standard output: Broken pipe\n"},
       {"full device, decoding",
        {.input = listing_of(std::string(100'000, 'x')), .args = {"-d"}, .output_file = "/dev/full"},
@@ -231,18 +232,27 @@ TEST(batch_test, output_that_fails_ends_the_run_at_once) {
   }
 }
 
-// A reader that stops early, as head -c 10 does, ends the run as soon as it is gone.
+// A reader that stops early, as head -c 10 does, ends the run as soon as it is gone, silently
+// and by the signal, as it ends cat or xxd.
 TEST(batch_test, endless_input_streams_until_the_reader_stops) {
   const TempDir dir;
+  const Outcome gone = run_program(dir, {.args = {"/dev/urandom"}, .output_reader_gone = true});
+  EXPECT_FALSE(gone.exited);
+  EXPECT_EQ(gone.signal, SIGPIPE);
+  EXPECT_EQ(gone.errors, "");
+
   const std::string command = "cd '" + dir.path() + "' && '" + program_path() +
                               "' /dev/urandom 2>errors | head -c 10 | wc -c";
+  // The shell passes on what it was given, and a shell cannot undo an ignored signal.
+  const auto previous = signal(SIGPIPE, SIG_DFL);
   FILE* shell = popen(command.c_str(), "r");
+  signal(SIGPIPE, previous);
   ASSERT_NE(shell, nullptr);
   char count[16] = {};
   ASSERT_NE(fgets(count, sizeof count, shell), nullptr);
   EXPECT_EQ(pclose(shell), 0);
   EXPECT_EQ(std::string(count), "10\n");
-  EXPECT_EQ(read_file(dir.file("errors")), "offsetdb: standard output: Broken pipe\n");
+  EXPECT_EQ(read_file(dir.file("errors")), std::string());
 }
 
 // A save that fails part way, here at a file size limit, leaves the previous file as it was.
@@ -348,11 +358,12 @@ TEST(batch_test, output_may_replace_its_own_input) {
   expect_status(run_program(dir, {.args = {"-d", "-o", "x", "x"}}), 0);
   EXPECT_EQ(read_file(dir.file("x")), "Hello");
 
-  // Through a link it could only be cut before it is read: refused, and left as it was.
+  // Through a link or another name of the same file, it is read whole before it changes.
   ASSERT_EQ(symlink("x", dir.file("link").c_str()), 0);
-  const Outcome refused = run_program(dir, {.args = {"-o", "link", "x"}});
-  expect_status(refused, 1);
-  EXPECT_EQ(refused.errors, "offsetdb: link: input file is output file\n");
+  expect_status(run_program(dir, {.args = {"-o", "link", "x"}}), 0);
+  EXPECT_EQ(read_file(dir.file("x")), hello_listing);
+  ASSERT_EQ(link(dir.file("x").c_str(), dir.file("second").c_str()), 0);
+  expect_status(run_program(dir, {.args = {"-d", "-o", "second", "x"}}), 0);
   EXPECT_EQ(read_file(dir.file("x")), "Hello");
 }
 

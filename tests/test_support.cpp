@@ -33,9 +33,9 @@ void set_nonblocking(int fd) {
 // Runs in the child between fork and exec: only async-signal-safe calls.
 [[noreturn]] void start_child(const TempDir& dir, const Launch& launch, char* const argv[],
                               int input, int output, int errors) {
-  signal(SIGPIPE, SIG_DFL);
+  signal(SIGPIPE, launch.ignore_broken_pipe ? SIG_IGN : SIG_DFL);
+  signal(SIGXFSZ, SIG_DFL);
   if (launch.file_size_limit) {
-    signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{*launch.file_size_limit, *launch.file_size_limit};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
       _exit(126);
@@ -234,6 +234,7 @@ Outcome run_program(const TempDir& dir, const Launch& launch) {
   }
   outcome.exited = WIFEXITED(status);
   outcome.exit_status = outcome.exited ? WEXITSTATUS(status) : -1;
+  outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   outcome.peak_kib = usage.ru_maxrss;
   return outcome;
 }

@@ -24,7 +24,8 @@ struct Launch {
   bool close_output = false;                 ///< Standard output is closed.
   bool output_reader_gone = false;           ///< Standard output is a pipe nobody reads.
   bool close_errors = false;                 ///< Standard error is closed.
-  std::optional<std::uint64_t> file_size_limit{};  ///< RLIMIT_FSIZE, with SIGXFSZ ignored.
+  bool ignore_broken_pipe = false;                 ///< SIGPIPE is ignored, as some parents do.
+  std::optional<std::uint64_t> file_size_limit{};  ///< RLIMIT_FSIZE; SIGXFSZ as by default.
   std::optional<unsigned> umask{};                 ///< The file-creation mask.
 };
 
@@ -34,6 +35,7 @@ struct Outcome {
   std::string errors;            ///< Standard error.
   bool exited = false;           ///< It ended with an exit status, not killed by a signal.
   int exit_status = -1;          ///< Its exit status.
+  int signal = 0;                ///< The signal that ended it, when one did.
   bool timed_out = false;        ///< It had to be killed after 20 s.
   long peak_kib = 0;             ///< Its peak resident memory.
   std::uint64_t input_sent = 0;  ///< Bytes it let the test write to its input pipe.

@@ -83,6 +83,11 @@ class BatchOutput {
   /// Opens the output; false, having said why, when it cannot be.
   [[nodiscard]] bool open(const BatchInput& input) noexcept {
     if (!to_file_) {
+      // Appended to the file it reads, the output would be read again without end.
+      if (reads_own_output(input.fd(), standard_output)) {
+        report(input.name(), "input file is output file");
+        return false;
+      }
       return true;
     }
     const int error = file_.open(name_, input.fd());
@@ -99,6 +104,9 @@ class BatchOutput {
 
   /// True when a write succeeded: error is 0; otherwise says why.
   [[nodiscard]] bool wrote(int error) const noexcept {
+    if (error == EPIPE && !to_file_) {
+      end_by_broken_pipe();  // a reader that has all it wants is no error, as for cat or xxd
+    }
     if (error != 0) {
       report(name_, error_text(error));
     }

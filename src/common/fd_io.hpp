@@ -2,8 +2,10 @@
 // the system's error texts and the process's start-up. The one place that knows the platform.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace offsetdb {
 
@@ -12,8 +14,9 @@ inline constexpr int standard_input = 0;
 inline constexpr int standard_output = 1;
 inline constexpr int standard_error = 2;
 
-/// Readies the process: a reader that goes away turns into a failed write rather than a signal,
-/// and a standard stream that was closed stays unusable while no file can take its number.
+/// Readies the process: a reader that goes away and a file size limit turn into failed writes
+/// rather than signals, an interrupt removes the temporary file named for it, and a standard
+/// stream that was closed stays unusable while no file can take its number.
 void prepare_process() noexcept;
 
 /// Makes standard input and output carry bytes as they are, for the batch modes. The dialogue's
@@ -39,38 +42,102 @@ int close_descriptor(int fd) noexcept;
 /// The system's text for an error that a function here returned, or for an errno value.
 const char* error_text(int error) noexcept;
 
+/// The most bytes a path may have, its terminating zero included.
+inline constexpr std::size_t max_path_size = 4096;
+
+/// What a name stands for, as far as replacing it goes.
+enum class FileKind : std::uint8_t {
+  absent,  ///< Nothing has the name yet.
+  plain,   ///< A regular file of one name.
+  shared,  ///< A regular file of several names (hard links).
+  other,   ///< A device, a FIFO, a directory: anything that is not a regular file.
+};
+
 /// What a file that replaces another must keep of it.
 struct ExistingFile {
-  bool exists = false;
+  FileKind kind = FileKind::absent;
   std::uint32_t mode = 0;   ///< The permission bits, where the platform has them.
   std::uint32_t owner = 0;  ///< The owner and group, where the platform has them.
   std::uint32_t group = 0;
+  /// The access control list beyond the permission bits, as the system stores it; empty when
+  /// the file has none. access_list_kept is false when there is one that cannot be carried over.
+  std::array<unsigned char, 1024> access_list{};
+  std::size_t access_list_size = 0;
+  bool access_list_kept = true;
 };
 
-/// True when a new file may take target's name without changing what the name stands for:
-/// target is absent, or a plain file of one name; fills existing with what it must keep.
-[[nodiscard]] bool may_replace(const char* target, ExistingFile& existing) noexcept;
+/// Follows symbolic links from path to the name of what they lead to, which may not exist yet,
+/// and writes it into resolved; returns 0 or the error (ELOOP, ENAMETOOLONG, ...).
+[[nodiscard]] int resolve_links(const char* path, std::span<char, max_path_size> resolved) noexcept;
 
-/// Makes the new file fd keep what existing had; false when it cannot have it all, as when it
-/// would change owners.
-[[nodiscard]] bool take_over(int fd, const ExistingFile& existing) noexcept;
+/// Looks at the file path names, itself not a link; returns 0 or the error.
+[[nodiscard]] int inspect_file(const char* path, ExistingFile& existing) noexcept;
+
+/// True when the new file fd has the owner and group of existing, or existing is absent.
+[[nodiscard]] bool owned_as(int fd, const ExistingFile& existing) noexcept;
+
+/// Gives the new file fd what existing had (its mode and access list), or for a new name 0666
+/// less the umask; returns 0 or the error.
+[[nodiscard]] int set_protection(int fd, const ExistingFile& existing) noexcept;
 
 /// Opens a file for writing, creating it or cutting it, as a shell redirection does; returns its
 /// descriptor, or -1 with errno set.
 int open_output(const char* path) noexcept;
 
-/// Creates a file for writing that must not exist yet, with mode 0666 less the umask; returns
-/// its descriptor, or -1 with errno set (EEXIST when the name is taken).
-int create_output(const char* path) noexcept;
+/// Opens a file for writing without cutting it, creating it when absent; returns its
+/// descriptor, or -1 with errno set.
+int open_in_place(const char* path) noexcept;
+
+/// Creates a file for reading and writing that must not exist yet, readable and writable by its
+/// owner alone; returns its descriptor, or -1 with errno set (EEXIST when the name is taken).
+int create_private(const char* path) noexcept;
+
+/// Cuts the file to and puts the whole of the file from in its place; returns 0 or the error.
+[[nodiscard]] int copy_over(int from, int to) noexcept;
+
+/// The directory for temporary files, with its separator at the end.
+[[nodiscard]] const char* temporary_directory() noexcept;
 
 /// True when path names the file that fd has open.
 [[nodiscard]] bool names_file_of(const char* path, int fd) noexcept;
 
+/// True when output is the regular file that input reads and input has not reached its end:
+/// what is written would be read again, without end.
+[[nodiscard]] bool reads_own_output(int input, int output) noexcept;
+
 /// Gives the file from the name to, replacing what was there; returns 0 or the error.
 int rename_over(const char* from, const char* to) noexcept;
 
-/// Removes a file.
+/// Removes a file's name; a file still open goes when it is closed.
 void remove_file(const char* path) noexcept;
+
+/// Fills data with bytes from the system's random source.
+void fill_random(void* data, std::size_t size) noexcept;
+
+/// Names the file that an interrupt (SIGINT, SIGTERM or SIGHUP; on Windows Ctrl-C or
+/// Ctrl-Break) removes before the program ends as that interrupt would end it; nullptr for none.
+/// path must stay valid until it is replaced.
+void remove_on_interrupt(const char* path) noexcept;
+
+/// Holds interrupts back until release_interrupts, so that a file and the name an interrupt
+/// removes change together; the two do not nest.
+void hold_interrupts() noexcept;
+
+/// Lets interrupts through again, one that came meanwhile first.
+void release_interrupts() noexcept;
+
+/// Interrupts held back for the lifetime of the object.
+class HeldInterrupts {
+ public:
+  HeldInterrupts() noexcept { hold_interrupts(); }
+  HeldInterrupts(const HeldInterrupts&) = delete;
+  HeldInterrupts& operator=(const HeldInterrupts&) = delete;
+  ~HeldInterrupts() { release_interrupts(); }
+};
+
+/// Ends the program as a closed pipe would have ended it, had it not been ignored; returns only
+/// when whoever started the program ignores a closed pipe, which then is an error to report.
+void end_by_broken_pipe() noexcept;
 
 /// The length of the directory part of path, its last separator included.
 [[nodiscard]] std::size_t directory_length(const char* path) noexcept;

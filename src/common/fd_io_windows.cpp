@@ -1,11 +1,15 @@
 // The descriptor layer on Windows, over the C runtime's descriptors and the Windows API.
+#define _CRT_RAND_S  // rand_s, the system's random source through the C runtime
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <sys/stat.h>
@@ -40,6 +44,9 @@ int errno_of(DWORD error) noexcept {
       return EMFILE;
     case ERROR_FILENAME_EXCED_RANGE:
       return ENAMETOOLONG;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
     default:
       return EIO;
   }
@@ -54,9 +61,38 @@ bool is_directory(const char* path) noexcept {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool same_file(HANDLE one, HANDLE other) noexcept {
+  BY_HANDLE_FILE_INFORMATION first{};
+  BY_HANDLE_FILE_INFORMATION second{};
+  return GetFileInformationByHandle(one, &first) != 0 &&
+         GetFileInformationByHandle(other, &second) != 0 &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
+// The console's control handler runs on a thread of its own; the lock keeps it from removing
+// the temporary file while the program renames or removes it.
+std::atomic<const char*> interrupt_removes{nullptr};
+SRWLOCK interrupt_lock = SRWLOCK_INIT;
+
+BOOL WINAPI on_console_interrupt(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+    return FALSE;
+  }
+  // Kept taken: the program is ending, and nothing may change the file meanwhile. Opened to be
+  // shared for deletion, the file goes when the ending process closes it.
+  AcquireSRWLockExclusive(&interrupt_lock);
+  if (const char* path = interrupt_removes.load(); path != nullptr) {
+    DeleteFileA(path);
+  }
+  return FALSE;  // the system's own handler then ends the program, as it would have
+}
+
 }  // namespace
 
 void prepare_process() noexcept {
+  SetConsoleCtrlHandler(on_console_interrupt, TRUE);
   // A file opened later would otherwise be given a closed stream's number and receive what is
   // meant for that stream. Opened the wrong way round, NUL keeps the number taken and fails
   // every use, as the closed stream would.
@@ -157,29 +193,45 @@ const char* error_text(int error) noexcept {
   return text;
 }
 
-bool may_replace(const char* target, ExistingFile& existing) noexcept {
-  existing = {};
-  const HANDLE file = CreateFileA(
-      target, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    return GetLastError() == ERROR_FILE_NOT_FOUND;
+int resolve_links(const char* path, std::span<char, max_path_size> resolved) noexcept {
+  const std::string_view whole(path);
+  if (whole.size() >= resolved.size()) {
+    return ENAMETOOLONG;
   }
-  existing.exists = true;
-  // Links, directories, devices and read-only files are written in place, and fail there as
-  // they should.
-  BY_HANDLE_FILE_INFORMATION info{};
-  const bool plain =
-      GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) != 0 &&
-      (info.dwFileAttributes &
-       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) == 0 &&
-      info.nNumberOfLinks == 1;
-  CloseHandle(file);
-  return plain;
+  // Links are reparse points, written through as they stand.
+  *std::copy(whole.begin(), whole.end(), resolved.data()) = '\0';
+  return 0;
 }
 
-bool take_over(int /*fd*/, const ExistingFile& /*existing*/) noexcept {
-  return true;  // a plain file that is not read-only has nothing more to keep
+int inspect_file(const char* path, ExistingFile& existing) noexcept {
+  existing = {};
+  const HANDLE file = CreateFileA(
+      path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? 0 : errno_of(error);
+  }
+  // Links, directories, devices and read-only files are written through, and fail there as
+  // they should.
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool regular =
+      GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) != 0 &&
+      (info.dwFileAttributes &
+       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) == 0;
+  CloseHandle(file);
+  existing.kind = !regular                   ? FileKind::other
+                  : info.nNumberOfLinks > 1 ? FileKind::shared
+                                            : FileKind::plain;
+  return 0;
+}
+
+bool owned_as(int /*fd*/, const ExistingFile& /*existing*/) noexcept {
+  return true;  // a new file takes what the system gives it in the directory
+}
+
+int set_protection(int /*fd*/, const ExistingFile& /*existing*/) noexcept {
+  return 0;
 }
 
 int open_output(const char* path) noexcept {
@@ -190,8 +242,51 @@ int open_output(const char* path) noexcept {
   return _open(path, output_flags | _O_CREAT | _O_TRUNC, _S_IREAD | _S_IWRITE);
 }
 
-int create_output(const char* path) noexcept {
-  return _open(path, output_flags | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
+int open_in_place(const char* path) noexcept {
+  if (is_directory(path)) {
+    errno = EISDIR;
+    return -1;
+  }
+  return _open(path, output_flags | _O_CREAT, _S_IREAD | _S_IWRITE);
+}
+
+// Shared for deletion, so that the file can lose its name while it is open.
+int create_private(const char* path) noexcept {
+  const HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE | DELETE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    errno = errno_of(GetLastError());
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(file);
+  }
+  return fd;
+}
+
+int copy_over(int from, int to) noexcept {
+  if (_chsize_s(to, 0) != 0 || _lseeki64(to, 0, SEEK_SET) < 0 ||
+      _lseeki64(from, 0, SEEK_SET) < 0) {
+    return errno;
+  }
+  std::array<char, 65536> piece;
+  for (;;) {
+    const int got = _read(from, piece.data(), static_cast<unsigned>(piece.size()));
+    if (got <= 0) {
+      return got == 0 ? 0 : errno;
+    }
+    if (const int error = write_all(to, piece.data(), static_cast<std::size_t>(got)); error != 0) {
+      return error;
+    }
+  }
+}
+
+const char* temporary_directory() noexcept {
+  static char directory[MAX_PATH + 1];
+  const DWORD size = GetTempPathA(sizeof directory, directory);
+  return size > 0 && size < sizeof directory ? directory : ".";
 }
 
 bool names_file_of(const char* path, int fd) noexcept {
@@ -203,15 +298,18 @@ bool names_file_of(const char* path, int fd) noexcept {
   if (named == INVALID_HANDLE_VALUE) {
     return false;
   }
-  BY_HANDLE_FILE_INFORMATION one{};
-  BY_HANDLE_FILE_INFORMATION two{};
-  const bool same = GetFileInformationByHandle(named, &one) != 0 &&
-                    GetFileInformationByHandle(handle_of(fd), &two) != 0 &&
-                    one.dwVolumeSerialNumber == two.dwVolumeSerialNumber &&
-                    one.nFileIndexHigh == two.nFileIndexHigh &&
-                    one.nFileIndexLow == two.nFileIndexLow;
+  const bool same = same_file(named, handle_of(fd));
   CloseHandle(named);
   return same;
+}
+
+bool reads_own_output(int input, int output) noexcept {
+  if (GetFileType(handle_of(output)) != FILE_TYPE_DISK ||
+      !same_file(handle_of(input), handle_of(output))) {
+    return false;
+  }
+  const long long position = _lseeki64(input, 0, SEEK_CUR);
+  return position >= 0 && position < _filelengthi64(input);
 }
 
 int rename_over(const char* from, const char* to) noexcept {
@@ -223,6 +321,30 @@ int rename_over(const char* from, const char* to) noexcept {
 void remove_file(const char* path) noexcept {
   DeleteFileA(path);
 }
+
+void fill_random(void* data, std::size_t size) noexcept {
+  auto* next = static_cast<unsigned char*>(data);
+  for (std::size_t i = 0; i < size; ++i) {
+    unsigned int value = 0;
+    if (rand_s(&value) == 0) {
+      next[i] = static_cast<unsigned char>(value);
+    }
+  }
+}
+
+void remove_on_interrupt(const char* path) noexcept {
+  interrupt_removes.store(path);
+}
+
+void hold_interrupts() noexcept {
+  AcquireSRWLockExclusive(&interrupt_lock);
+}
+
+void release_interrupts() noexcept {
+  ReleaseSRWLockExclusive(&interrupt_lock);
+}
+
+void end_by_broken_pipe() noexcept {}  // no signal ends a Windows program: the error is reported
 
 std::size_t directory_length(const char* path) noexcept {
   const std::string_view whole(path);

@@ -3,32 +3,34 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
+#include <cstring>
+#include <span>
 #include <string_view>
-
-#include "common/fd_io.hpp"
 
 namespace offsetdb {
 namespace {
 
-// Writes "<directory of target>.offsetdb-XXXXXX" into path; false when it does not fit.
-bool make_temp_name(const char* target, std::array<char, 4200>& path, unsigned attempt) noexcept {
-  const std::string_view directory(target, directory_length(target));
+// Writes "<directory>/.offsetdb-XXXXXX" into path, the Xs drawn from the system's random source
+// so that no other run and no other user can foresee them; false when it does not fit.
+bool make_temp_name(std::string_view directory, std::span<char, max_path_size> path) noexcept {
   constexpr std::string_view stem = ".offsetdb-";
   constexpr std::size_t suffix_length = 6;
-  if (directory.size() + stem.size() + suffix_length + 1 > path.size()) {
+  const bool needs_separator =
+      !directory.empty() && directory.back() != '/' && directory.back() != '\\';
+  if (directory.size() + (needs_separator ? 1 : 0) + stem.size() + suffix_length >=
+      path.size()) {
     return false;
   }
   char* out = std::copy(directory.begin(), directory.end(), path.data());
+  if (needs_separator) {
+    *out++ = '/';
+  }
   out = std::copy(stem.begin(), stem.end(), out);
-  // Unpredictable enough with the stack's randomised address; an exclusive create makes any
-  // name safe, and a name that is taken only costs another attempt.
-  auto seed = (reinterpret_cast<std::uintptr_t>(&path) >> 4) * 0x9E3779B97F4A7C15ULL +
-              attempt * 0xD1B54A32D192ED03ULL;
+  std::array<unsigned char, suffix_length> random{};
+  fill_random(random.data(), random.size());
   constexpr std::string_view digits = "abcdefghijklmnopqrstuvwxyz0123456789";
-  for (std::size_t i = 0; i < suffix_length; ++i) {
-    *out++ = digits[seed % digits.size()];
-    seed /= digits.size();
+  for (const unsigned char value : random) {
+    *out++ = digits[value % digits.size()];
   }
   *out = '\0';
   return true;
@@ -37,65 +39,140 @@ bool make_temp_name(const char* target, std::array<char, 4200>& path, unsigned a
 }  // namespace
 
 int ReplacedFile::open(const char* target, int guarded_fd) noexcept {
-  target_ = target;
-  if (open_temporary(target)) {
+  if (const int error = resolve_links(target, target_); error != 0) {
+    return error;
+  }
+  if (const int error = inspect_file(target_.data(), existing_); error != 0) {
+    return error;
+  }
+  if (existing_.kind == FileKind::other) {
+    if (names_file_of(target_.data(), guarded_fd)) {
+      return replacement_is_input;
+    }
+    fd_ = open_output(target_.data());
+    if (fd_ < 0) {
+      return errno;
+    }
+    route_ = Route::direct;
     return 0;
   }
-  if (names_file_of(target, guarded_fd)) {
-    return replacement_is_input;
+  const int error = create_temporary(target_.data(), directory_length(target_.data()));
+  if (error == 0 && existing_.kind != FileKind::shared && existing_.access_list_kept &&
+      owned_as(fd_, existing_)) {
+    route_ = Route::replace;
+    return 0;
   }
-  fd_ = open_output(target);
-  return fd_ < 0 ? errno : 0;
+  // Any error but a directory that refuses new files is reported before the target is touched.
+  if (error != 0 && error != EACCES && error != EPERM) {
+    return error;
+  }
+  return open_copy();
 }
 
-bool ReplacedFile::open_temporary(const char* target) noexcept {
-  ExistingFile existing;
-  if (!may_replace(target, existing)) {
-    return false;
+int ReplacedFile::open_copy() noexcept {
+  target_fd_ = open_in_place(target_.data());
+  if (target_fd_ < 0) {
+    return errno;
   }
-  for (unsigned attempt = 0; attempt < 100 && make_temp_name(target, temp_path_, attempt);
-       ++attempt) {
-    fd_ = create_output(temp_path_.data());
+  if (fd_ < 0) {
+    const char* directory = temporary_directory();
+    if (const int error = create_temporary(directory, std::strlen(directory)); error != 0) {
+      return error;
+    }
+  }
+  forget_temporary_name();  // nobody else can open the file now, nor find it after a crash
+  route_ = Route::copy;
+  return 0;
+}
+
+int ReplacedFile::create_temporary(const char* directory, std::size_t directory_size) noexcept {
+  // From the moment the file exists its name is the interrupt's to remove.
+  const HeldInterrupts held;
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    if (!make_temp_name({directory, directory_size}, temp_path_)) {
+      temp_path_[0] = '\0';
+      return ENAMETOOLONG;
+    }
+    fd_ = create_private(temp_path_.data());
     if (fd_ >= 0) {
-      if (take_over(fd_, existing)) {
-        return true;
-      }
-      break;
+      remove_on_interrupt(temp_path_.data());
+      return 0;
     }
     if (errno != EEXIST) {
-      break;  // a directory that takes no new file
+      break;
     }
   }
-  abandon();
-  return false;
+  const int error = errno;
+  temp_path_[0] = '\0';  // the name tried last is somebody else's
+  return error;
 }
 
 int ReplacedFile::commit() noexcept {
-  const bool in_place = temp_path_[0] == '\0';
-  // No sync before the rename, as with the compilers and other tools a build runs: on a file
-  // system that commits a rename before the data (ext4 and btrfs do not, for a rename over a
-  // file), a crash of the whole system right after a save could leave the file empty.
-  int error = close_descriptor(fd_);
-  fd_ = -1;
-  if (error == 0 && !in_place) {
-    error = rename_over(temp_path_.data(), target_);
-  }
-  if (error == 0) {
-    temp_path_[0] = '\0';  // it is the target now
+  int error = 0;
+  switch (route_) {
+    case Route::none:
+      error = EBADF;
+      break;
+    case Route::direct:
+      error = close_descriptor(fd_);
+      fd_ = -1;
+      break;
+    case Route::copy:
+      error = copy_into_target();
+      break;
+    case Route::replace:
+      // Only complete bytes get the target's protection, which may open them to others.
+      if (set_protection(fd_, existing_) != 0) {
+        // What the new file cannot have, the target keeps by being written in place.
+        forget_temporary_name();
+        target_fd_ = open_in_place(target_.data());
+        error = target_fd_ < 0 ? errno : copy_into_target();
+        break;
+      }
+      // No sync before the rename, as with the compilers and other tools a build runs: on a
+      // file system that commits a rename before the data (ext4 and btrfs do not, for a rename
+      // over a file), a crash of the whole system right after a save could leave it empty.
+      error = close_descriptor(fd_);
+      fd_ = -1;
+      if (error == 0) {
+        const HeldInterrupts held;
+        error = rename_over(temp_path_.data(), target_.data());
+        if (error == 0) {
+          remove_on_interrupt(nullptr);
+          temp_path_[0] = '\0';  // it is the target now
+        }
+      }
+      break;
   }
   abandon();
   return error;
 }
 
-void ReplacedFile::abandon() noexcept {
-  if (fd_ >= 0) {
-    close_descriptor(fd_);
-    fd_ = -1;
-  }
+int ReplacedFile::copy_into_target() noexcept {
+  const int error = copy_over(fd_, target_fd_);
+  const int closed = close_descriptor(target_fd_);
+  target_fd_ = -1;
+  return error != 0 ? error : closed;
+}
+
+void ReplacedFile::forget_temporary_name() noexcept {
   if (temp_path_[0] != '\0') {
+    const HeldInterrupts held;
     remove_file(temp_path_.data());
+    remove_on_interrupt(nullptr);
     temp_path_[0] = '\0';
   }
+}
+
+void ReplacedFile::abandon() noexcept {
+  for (int* fd : {&fd_, &target_fd_}) {
+    if (*fd >= 0) {
+      close_descriptor(*fd);
+      *fd = -1;
+    }
+  }
+  forget_temporary_name();
+  route_ = Route::none;
 }
 
 }  // namespace offsetdb

@@ -1,17 +1,23 @@
-// File replacement: an output file is written whole or not at all. Until it is committed the
-// writes go to a temporary file beside the target, which then takes the target's name; a failed
-// or abandoned file leaves the target as it was. Where a new file under the name would change
-// what the name stands for (a link, a file of several names or of another owner, anything but a
-// plain file, a directory that takes no new file), the target itself is written, as a shell
-// redirection would.
+// File replacement: an output file is written whole or not at all, and shows nothing to others
+// before it is. The bytes go to a private temporary file beside the target, which gets the
+// target's mode and access list once they are complete and then takes the target's name; a
+// failed, abandoned or interrupted file leaves the target as it was and no file behind. A link
+// is followed to the file it leads to, which is replaced beside itself. Where a new file under
+// the name would change what the name stands for (a file of several names or of another owner,
+// a directory that takes no new file), the bytes are kept in a nameless private file and copied
+// into the target only once they are complete; what is not a regular file at all (a device, a
+// FIFO) is written to as a shell redirection would.
 #pragma once
 
 #include <array>
+#include <cstdint>
+
+#include "common/fd_io.hpp"
 
 namespace offsetdb {
 
 /// What open returns when the target is the file of the guarded descriptor and could only be
-/// written in place, which would destroy what is still to be read from it.
+/// written to as it is read, which would destroy what is still to be read from it.
 inline constexpr int replacement_is_input = -1;
 
 /// An output file on its way to replacing its target.
@@ -22,26 +28,39 @@ class ReplacedFile {
   ReplacedFile& operator=(const ReplacedFile&) = delete;
   ~ReplacedFile() { abandon(); }
 
-  /// Opens the file that will replace target, which must outlive this object: a temporary file
-  /// with the target's mode, or 0666 less the umask for a new one; or the target itself. When
-  /// target is the file that guarded_fd reads and could only be written in place, opens nothing
-  /// and returns replacement_is_input; otherwise returns 0 or the error of the open that failed.
+  /// Opens the file that will replace target. When target is the file that guarded_fd reads
+  /// and could only be written to at once, opens nothing and returns replacement_is_input;
+  /// otherwise returns 0 or the error of the step that failed, the target then untouched.
   [[nodiscard]] int open(const char* target, int guarded_fd = -1) noexcept;
 
   /// The descriptor to write to.
   [[nodiscard]] int fd() const noexcept { return fd_; }
 
-  /// Closes the written file and puts it in the target's place; returns 0 or the error of the
-  /// step that failed, the target then left as it was.
+  /// Puts the written bytes in the target's place; returns 0 or the error of the step that
+  /// failed, the target then left as it was unless it could only be written in place.
   [[nodiscard]] int commit() noexcept;
 
  private:
-  bool open_temporary(const char* target) noexcept;
+  /// How the bytes reach the target.
+  enum class Route : std::uint8_t {
+    none,     ///< Nothing is open.
+    replace,  ///< A temporary file takes the target's name.
+    copy,     ///< A nameless file is copied into the target.
+    direct,   ///< The target itself is written.
+  };
+
+  int create_temporary(const char* directory, std::size_t directory_size) noexcept;
+  int open_copy() noexcept;
+  int copy_into_target() noexcept;
+  void forget_temporary_name() noexcept;
   void abandon() noexcept;
 
+  Route route_ = Route::none;
   int fd_ = -1;
-  const char* target_ = nullptr;
-  std::array<char, 4200> temp_path_{};  // empty when the target is written in place
+  int target_fd_ = -1;  // the target, open for a copy
+  ExistingFile existing_{};
+  std::array<char, max_path_size> target_{};     // the target, links followed
+  std::array<char, max_path_size> temp_path_{};  // empty while no named file is this run's
 };
 
 }  // namespace offsetdb
