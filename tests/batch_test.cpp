@@ -30,28 +30,6 @@ void expect_status(const Outcome& run, int status) {
   EXPECT_EQ(run.exit_status, status);
 }
 
-// The names in dir, so that a test sees any temporary file left behind.
-std::vector<std::string> names_in(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-ino_t inode_of(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
-  return info.st_ino;
-}
-
-mode_t mode_of(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
-
 TEST(batch_test, encode_writes_the_listing_the_dialogue_saves) {
   // Texts the dialogue can hold: the same listing from both.
   for (const std::string& text : {""s, "Hello"s, std::string(1999, 'a'), "Hi\nthere\t\xe9"s}) {

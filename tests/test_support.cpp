@@ -6,11 +6,15 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <grp.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -44,6 +48,10 @@ void set_nonblocking(int fd) {
   if (launch.umask) {
     ::umask(*launch.umask);
   }
+  if (launch.user && (setgroups(0, nullptr) != 0 || setgid(*launch.user) != 0 ||
+                      setuid(*launch.user) != 0)) {
+    _exit(126);
+  }
   if (chdir(dir.path().c_str()) != 0) {
     _exit(126);
   }
@@ -60,7 +68,8 @@ void set_nonblocking(int fd) {
   if (launch.close_output) {
     close(STDOUT_FILENO);
   } else if (launch.output_file) {
-    const int fd = open(launch.output_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int fd = open(launch.output_file->c_str(),
+                        O_WRONLY | O_CREAT | (launch.append_output ? O_APPEND : O_TRUNC), 0666);
     if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) {
       _exit(126);
     }
@@ -183,6 +192,39 @@ class Exchange {
 };
 
 }  // namespace
+
+bool available(bool present, const std::string& what) {
+  if (!present) {
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::string_view(ci) == "true") {
+      ADD_FAILURE() << "needs " << what;
+    } else {
+      [&what] { GTEST_SKIP() << "needs " << what; }();  // a skip returns from its function
+    }
+  }
+  return present;
+}
+
+std::vector<std::string> names_in(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+ino_t inode_of(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return info.st_ino;
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
 
 Outcome run_program(const TempDir& dir, const Launch& launch) {
   signal(SIGPIPE, SIG_IGN);  // a program that stops reading must not end the test

@@ -21,12 +21,14 @@ struct Launch {
   std::optional<std::string> input_file{};   ///< Standard input is this file instead of a pipe.
   bool close_input = false;                  ///< Standard input is closed.
   std::optional<std::string> output_file{};  ///< Standard output goes to this file.
+  bool append_output = false;                ///< It is appended to, as >> does, not cut.
   bool close_output = false;                 ///< Standard output is closed.
   bool output_reader_gone = false;           ///< Standard output is a pipe nobody reads.
   bool close_errors = false;                 ///< Standard error is closed.
   bool ignore_broken_pipe = false;                 ///< SIGPIPE is ignored, as some parents do.
   std::optional<std::uint64_t> file_size_limit{};  ///< RLIMIT_FSIZE; SIGXFSZ as by default.
   std::optional<unsigned> umask{};                 ///< The file-creation mask.
+  std::optional<unsigned> user{};                  ///< Runs as this user and group, from root.
 };
 
 /// What a run of the program did.
@@ -40,6 +42,19 @@ struct Outcome {
   long peak_kib = 0;             ///< Its peak resident memory.
   std::uint64_t input_sent = 0;  ///< Bytes it let the test write to its input pipe.
 };
+
+/// Skips the test when what it needs (a tool, a privilege) is not there, or fails it under
+/// CI=true, where everything is; returns whether the test can go on.
+bool available(bool present, const std::string& what);
+
+/// The names in dir, sorted, so that a test sees any temporary file left behind.
+std::vector<std::string> names_in(const TempDir& dir);
+
+/// The inode number of a file.
+ino_t inode_of(const std::string& path);
+
+/// The permission bits of a file.
+mode_t mode_of(const std::string& path);
 
 /// Runs the built program in dir.
 Outcome run_program(const TempDir& dir, const Launch& launch);
