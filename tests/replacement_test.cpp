@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -466,6 +468,7 @@ pid_t start_program(const TempDir& dir, const std::vector<std::string>& args, in
   std::vector<std::string> words = {"offsetdb", "-o", dir.file("out.inc")};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) {
     argv.push_back(word.data());
   }

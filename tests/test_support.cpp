@@ -2,11 +2,10 @@
 #include "test_support.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <spawn.h>
 #include <unistd.h>
-
-#include <grp.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,12 +13,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <system_error>
+
+#include <gtest/gtest.h>
 
 namespace offsetdb::testing {
 namespace {
@@ -48,8 +48,8 @@ void set_nonblocking(int fd) {
   if (launch.umask) {
     ::umask(*launch.umask);
   }
-  if (launch.user && (setgroups(0, nullptr) != 0 || setgid(*launch.user) != 0 ||
-                      setuid(*launch.user) != 0)) {
+  if (launch.user &&
+      (setgroups(0, nullptr) != 0 || setgid(*launch.user) != 0 || setuid(*launch.user) != 0)) {
     _exit(126);
   }
   if (chdir(dir.path().c_str()) != 0) {

@@ -25,7 +25,7 @@ struct Launch {
   bool close_output = false;                 ///< Standard output is closed.
   bool output_reader_gone = false;           ///< Standard output is a pipe nobody reads.
   bool close_errors = false;                 ///< Standard error is closed.
-  bool ignore_broken_pipe = false;                 ///< SIGPIPE is ignored, as some parents do.
+  bool ignore_broken_pipe = false;           ///< SIGPIPE is ignored, as some parents do.
   std::optional<std::uint64_t> file_size_limit{};  ///< RLIMIT_FSIZE; SIGXFSZ as by default.
   std::optional<unsigned> umask{};                 ///< The file-creation mask.
   std::optional<unsigned> user{};                  ///< Runs as this user and group, from root.

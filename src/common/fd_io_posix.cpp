@@ -1,6 +1,5 @@
 // The descriptor layer on POSIX systems.
 #include <fcntl.h>
-#include <limits.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -235,8 +234,7 @@ int inspect_file(const char* path, ExistingFile& existing) noexcept {
 bool owned_as(int fd, const ExistingFile& existing) noexcept {
   struct stat made {};
   return existing.kind == FileKind::absent ||
-         (fstat(fd, &made) == 0 && made.st_uid == existing.owner &&
-          made.st_gid == existing.group);
+         (fstat(fd, &made) == 0 && made.st_uid == existing.owner && made.st_gid == existing.group);
 }
 
 int set_protection(int fd, const ExistingFile& existing) noexcept {

@@ -220,7 +220,7 @@ int inspect_file(const char* path, ExistingFile& existing) noexcept {
       (info.dwFileAttributes &
        (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) == 0;
   CloseHandle(file);
-  existing.kind = !regular                   ? FileKind::other
+  existing.kind = !regular                  ? FileKind::other
                   : info.nNumberOfLinks > 1 ? FileKind::shared
                                             : FileKind::plain;
   return 0;
@@ -267,8 +267,7 @@ int create_private(const char* path) noexcept {
 }
 
 int copy_over(int from, int to) noexcept {
-  if (_chsize_s(to, 0) != 0 || _lseeki64(to, 0, SEEK_SET) < 0 ||
-      _lseeki64(from, 0, SEEK_SET) < 0) {
+  if (_chsize_s(to, 0) != 0 || _lseeki64(to, 0, SEEK_SET) < 0 || _lseeki64(from, 0, SEEK_SET) < 0) {
     return errno;
   }
   std::array<char, 65536> piece;

@@ -17,8 +17,7 @@ bool make_temp_name(std::string_view directory, std::span<char, max_path_size> p
   constexpr std::size_t suffix_length = 6;
   const bool needs_separator =
       !directory.empty() && directory.back() != '/' && directory.back() != '\\';
-  if (directory.size() + (needs_separator ? 1 : 0) + stem.size() + suffix_length >=
-      path.size()) {
+  if (directory.size() + (needs_separator ? 1 : 0) + stem.size() + suffix_length >= path.size()) {
     return false;
   }
   char* out = std::copy(directory.begin(), directory.end(), path.data());
