@@ -54,7 +54,9 @@ bool contains(const std::string& text, const std::string& part) {
 // The system calls of a run of the program that touch its output, one a line.
 std::optional<std::string> trace_of(const TempDir& dir, const std::vector<std::string>& args,
                                     const std::vector<std::string>& wrapper = {}) {
-  std::vector<std::string> command = wrapper;
+  // LeakSanitizer, in a build that has it, cannot work under a tracer.
+  std::vector<std::string> command = {"env", "ASAN_OPTIONS=detect_leaks=0"};
+  command.insert(command.end(), wrapper.begin(), wrapper.end());
   for (const std::string& word :
        {"strace"s, "-f"s, "-qq"s, "-e"s, "trace=openat,write,fchmod,fsetxattr,fremovexattr,rename"s,
         "-o"s, dir.file("trace"), std::string(program_path())}) {
