@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks the bash completion: what it offers for a few partial command lines, in a fresh
-# directory with known files.
+# Checks the bash completion: what it offers for a few partial command lines, split into words
+# as bash splits them (= is a word of its own), in a fresh directory with known files.
 set -euo pipefail
 source "$1"
 cd "$(mktemp -d)"
@@ -22,6 +22,11 @@ offers "c gas masm nasm" --syntax ""
 offers "--decode --decoder --help --label= --output= --per-line= --syntax= --version -c -d -n -o -s" -
 offers "msg.inc msg.txt" msg
 offers "msg.inc" -o msg.i
+offers "c gas masm nasm" --syntax = ""
+offers "gas" --syntax = g
+offers "--syntax=gas" --syntax=g
+offers "msg.inc msg.txt" --output = ""
+offers "--output=msg.inc" --output=msg.i
 offers "" -n ms
 offers "" --per-line 1
 echo "bash completion: as expected"

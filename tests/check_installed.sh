@@ -1,13 +1,18 @@
 #!/bin/sh
-# Checks an installed tree (a --prefix, or the usr/ of an unpacked package): the program and its
-# manual page and bash completion are where they belong, and the installed program does one
-# full save and encodes a file.
+# Checks an installed tree (a --prefix, or the usr/ of an unpacked package): the program, its
+# manual page, the completions, the copyright file, the changelog and the CMake package are where
+# they belong, and the installed program does one full save and encodes a file.
 set -eu
 root=$1
 test -x "$root/bin/offsetdb" || { echo "no executable $root/bin/offsetdb"; exit 1; }
-test -s "$root/share/man/man1/offsetdb.1" || { echo "no manual page in $root/share/man/man1"; exit 1; }
-completion=$root/share/bash-completion/completions/offsetdb
-test -s "$completion" || { echo "no bash completion at $completion"; exit 1; }
+for file in share/man/man1/offsetdb.1.gz share/bash-completion/completions/offsetdb \
+  share/zsh/vendor-completions/_offsetdb share/fish/vendor_completions.d/offsetdb.fish \
+  share/doc/offsetdb/copyright share/doc/offsetdb/changelog.gz; do
+  test -s "$root/$file" || { echo "no $root/$file"; exit 1; }
+done
+ls "$root"/lib*/cmake/offsetdb/offsetdbConfig.cmake "$root"/lib*/cmake/offsetdb/offsetdbConfigVersion.cmake \
+  > /dev/null || { echo "no CMake package under $root/lib"; exit 1; }
+gzip -t "$root/share/man/man1/offsetdb.1.gz" "$root/share/doc/offsetdb/changelog.gz"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,0 +1,9 @@
+# fish completion for offsetdb(1): the options, their values where there are few, and files.
+complete -c offsetdb -s o -l output -r -F -d 'Write to FILE, replacing it whole once all is written'
+complete -c offsetdb -s n -l label -x -d 'Label the listing NAME'
+complete -c offsetdb -s c -l per-line -x -d 'End a line after every Nth code'
+complete -c offsetdb -s s -l syntax -x -a 'masm nasm gas c' -d 'Write for the tools of SYNTAX'
+complete -c offsetdb -l decoder -d 'Write a unit with a routine that decodes the codes'
+complete -c offsetdb -s d -l decode -d 'Read a listing and write its bytes'
+complete -c offsetdb -l help -d 'Show the help and exit'
+complete -c offsetdb -l version -d 'Show the version and exit'

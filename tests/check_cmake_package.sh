@@ -1,0 +1,28 @@
+#!/bin/sh
+# Uses the installed CMake package as a project would: installs the build into a fresh prefix,
+# configures and builds tests/cmake_package against it, runs the result, then changes the text and
+# builds again, which must write the units anew.
+#   check_cmake_package.sh CMAKE GENERATOR BUILD_DIR PROJECT_DIR
+set -eu
+cmake=$1
+generator=$2
+build=$3
+project=$4
+[ "$(uname -m)" = x86_64 ] || { echo "the GNU as unit's routine is for x86-64"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$cmake" --install "$build" --prefix "$work/prefix" > /dev/null
+cp -R "$project" "$work/source"
+"$cmake" -S "$work/source" -B "$work/build" -G "$generator" -DCMAKE_PREFIX_PATH="$work/prefix" \
+  > "$work/configure.log" || { cat "$work/configure.log"; exit 1; }
+check() {  # check TEXT: builds, and the program prints TEXT twice
+  "$cmake" --build "$work/build" > "$work/build.log" || { cat "$work/build.log"; exit 1; }
+  "$work/build/greet" > "$work/printed"
+  printf '%s\n%s\n' "$1" "$1" > "$work/expected"
+  cmp "$work/printed" "$work/expected" || { cat "$work/printed"; exit 1; }
+}
+check "Hello from a build"
+sleep 1  # a time stamp the build tool sees as newer
+printf 'The text changed\n' > "$work/source/message.txt"
+check "The text changed"
+echo "CMake package: found, built in, and rebuilt after a change"

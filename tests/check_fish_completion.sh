@@ -1,0 +1,24 @@
+#!/bin/sh
+# Checks the fish completion by asking fish itself (complete -C) what it offers for a few partial
+# command lines, in a fresh directory with known files.
+#   check_fish_completion.sh COMPLETION_FILE
+set -eu
+completion=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+touch msg.txt msg.inc
+offers() {  # offers EXPECTED LINE: the candidates for LINE, sorted, without their descriptions
+  got=$(fish --no-config -c "source '$completion'; complete -C '$2'" | cut -f1 | sort |
+    paste -sd' ')
+  [ "$got" = "$1" ] || { echo "for '$2': offered '$got', not '$1'"; exit 1; }
+}
+offers "--syntax" "offsetdb --synt"
+offers "--syntax=c --syntax=gas --syntax=masm --syntax=nasm" "offsetdb --syntax="
+offers "gas" "offsetdb -s g"
+offers "--decode --decoder" "offsetdb --dec"
+offers "msg.inc msg.txt" "offsetdb ms"
+offers "--output=msg.inc --output=msg.txt" "offsetdb --output="
+offers "msg.inc" "offsetdb -o msg.i"
+offers "" "offsetdb -n ms"
+echo "fish completion: as expected"

@@ -1,0 +1,50 @@
+#!/usr/bin/env zsh
+# Checks the zsh completion as a user meets it: an interactive zsh on a pseudo-terminal (the
+# zsh/zpty module) is typed a partial command line and a tab, in a fresh directory with known
+# files, and every match the completion adds is written down as zsh adds it.
+#   check_zsh_completion.zsh COMPLETION_DIRECTORY
+emulate -L zsh
+setopt err_exit
+zmodload zsh/zpty
+completions=${1:A}
+work=$(mktemp -d)
+trap 'zpty -d shell 2>/dev/null; rm -rf $work' EXIT
+mkdir $work/files
+cd $work/files
+touch msg.txt msg.inc
+cat > $work/.zshrc <<EOF
+fpath=($completions \$fpath)
+autoload -Uz compinit && compinit -u -d $work/.zcompdump
+compadd() {
+  if (( \${@[(I)-[OAD]]} )); then builtin compadd "\$@"; return; fi
+  local -a added
+  builtin compadd -A added "\$@"
+  print -rl -- \$added >> $work/matches
+  builtin compadd "\$@"
+}
+PS1='> '
+EOF
+zpty shell "ZDOTDIR=$work zsh -i"
+zpty -r shell output '*> '  # zsh drops what is typed before its first prompt
+integer round=0
+offers() {  # offers EXPECTED LINE: the matches offered for LINE, sorted
+  local expected=$1 line=$2 got
+  : > $work/matches
+  (( round += 1 ))
+  # Keys are taken in order: once the marker is printed, the tab has been dealt with.
+  zpty -w -n shell "$line"$'\t'
+  zpty -w -n shell $'\C-e\C-u'
+  zpty -w shell "print marker-\$(( $round * 2 ))"
+  zpty -r shell output "*marker-$(( round * 2 ))*"
+  got=$(sort -u $work/matches | paste -sd' ')
+  [[ $got == $expected ]] || { print -r "for '$line': offered '$got', not '$expected'"; exit 1 }
+}
+offers "--syntax" "offsetdb --synt"
+offers "c gas masm nasm" "offsetdb --syntax="
+offers "gas" "offsetdb -s g"
+offers "--decode --decoder" "offsetdb --dec"
+offers "msg.inc msg.txt" "offsetdb ms"
+offers "msg.inc msg.txt" "offsetdb --output="
+offers "msg.inc" "offsetdb -o msg.i"
+offers "" "offsetdb -n ms"
+print "zsh completion: as expected"
