@@ -205,7 +205,7 @@ const std::string_view usage_text =
     "standard output.\n"
     "\n"
     "  -o, --output=FILE    write to FILE, replacing it whole once all is written\n"
-    "                         (- is standard output)\n"
+    "                         (- is standard output, but not for the dialogue)\n"
     "  -n, --label=NAME     label the listing NAME (default VarName)\n"
     "  -c, --per-line=N     end a line after every Nth code (default 100)\n"
     "  -s, --syntax=SYNTAX  write for the tools of SYNTAX: masm (default), nasm, gas\n"

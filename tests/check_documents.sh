@@ -1,0 +1,94 @@
+#!/bin/sh
+# Runs the shell examples of the README and the manual page as a reader would copy them, with the
+# built program first on PATH, in a fresh directory holding the files they name; where a document
+# shows what a command prints, the output must be exactly that. The make rule both documents give
+# must work for file names that make poor labels.
+#   check_documents.sh PROGRAM SOURCE_DIR
+set -eu
+program=$(realpath "$1")
+source_dir=$(realpath "$2")
+PATH=$(dirname "$program"):$PATH
+export PATH
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "$*"; exit 1; }
+
+prepare() {  # a fresh directory with the files the examples name
+  rm -rf "$work/run"
+  mkdir "$work/run"
+  cp "$source_dir/examples/msg.txt" "$source_dir/examples/nasm/hello.asm" "$work/run/"
+  head -c 5000 /dev/urandom > "$work/run/msg.bin"
+  cp "$work/run/msg.bin" "$work/run/m.bin"
+}
+
+# The manual page's text as a reader sees it in an example.
+unroff() {
+  sed -e 's/\\f[BIRP]//g' -e "s/\\\\(aq/'/g" -e 's/\\-/-/g' -e 's/\\e/\\/g' -e 's/\\&//g'
+}
+
+# Runs the "$ command" lines of a stream of examples, each block ended by a line "--end--";
+# the lines after a command, up to the next command or the block's end, are what it prints.
+run_transcripts() {
+  command= expected= shown=no
+  flush() {
+    [ -n "$command" ] || return 0
+    got=$(cd "$work/run" && sh -c "$command" 2>&1) || fail "'$command' failed: $got"
+    if [ "$shown" = yes ] && [ "$got" != "$expected" ]; then
+      fail "'$command' printed '$got', where the document shows '$expected'"
+    fi
+    printf "ran: %s\n" "$command"
+    command= expected= shown=no
+  }
+  while IFS= read -r line; do
+    case $line in
+      '$ offsetdb') command= ;;  # the session at a terminal, which terminal_test types
+      '$ '*) flush; command=${line#\$ } ;;
+      --end--) flush ;;
+      *) if [ -n "$command" ]; then
+           expected=${expected:+$expected
+}$line
+           shown=yes
+         fi ;;
+    esac
+  done
+}
+
+prepare
+sed -n '/^\.EX$/,/^\.EE$/p' "$source_dir/man/offsetdb.1" | unroff | sed 's/^\.EE$/--end--/' |
+  grep -v '^\.EX$' > "$work/man-examples"
+run_transcripts < "$work/man-examples"
+
+# The README's commands, with a command of the user's own that prints a text.
+prepare
+printf '#!/bin/sh\nprintf Hello\n' > "$work/some-command"
+chmod +x "$work/some-command"
+sed -n '/^## From a build or a script/,/^```$/p' "$source_dir/README.md" | sed -n '/^```sh$/,/^```$/p' |
+  grep -v '^```' > "$work/readme-commands"
+while IFS= read -r line; do
+  (cd "$work/run" && PATH=$work:$PATH sh -c "$line") > /dev/null || fail "'$line' failed"
+  echo "ran: $line"
+done < "$work/readme-commands"
+
+# The make rule, from each document, for names that are no labels as they stand.
+for from in README man; do
+  if [ $from = README ]; then
+    sed -n '/^```make$/,/^```$/p' "$source_dir/README.md" | grep -v '^```' > "$work/Makefile"
+  else
+    sed -n '/^%\.inc: %\.txt$/,/^\.EE$/p' "$source_dir/man/offsetdb.1" | grep -v '^\.EE$' |
+      unroff > "$work/Makefile"
+  fi
+  grep -q '^%.inc: %.txt$' "$work/Makefile" || fail "no make rule in the $from"
+  prepare
+  for name in my-msg 9lives data; do
+    printf 'Hi' > "$work/run/$name.txt"
+  done
+  make -s -C "$work/run" -f "$work/Makefile" my-msg.inc 9lives.inc data.inc > /dev/null ||
+    fail "the $from's make rule failed"
+  for pair in my-msg:msg_my_msg 9lives:msg_9lives data:msg_data; do
+    printf '%s\tDB\t72,104' "${pair#*:}" > "$work/expected"
+    cmp -s "$work/run/${pair%%:*}.inc" "$work/expected" ||
+      fail "the $from's make rule wrote '$(cat "$work/run/${pair%%:*}.inc")' for ${pair%%:*}.txt"
+  done
+  echo "ran: the $from's make rule"
+done
+echo "documents: every example runs as shown"
