@@ -120,9 +120,8 @@ TEST(batch_test, usage_errors_exit_2_and_write_nothing) {
        "offsetdb: invalid label '1st': a letter or '_' first, then letters, digits and '_', at "
        "most 240\n"},
       {{"-o", "out", "text", "more"}, "offsetdb: extra operand 'more'\n"},
-      {{"-o", "out", "-d", "-n", "L"},
-       "offsetdb: --label, --per-line and --decoder shape a listing; they do not apply to "
-       "--decode\n"},
+      {{"-o", "out", "-d", "-c", "5"},
+       "offsetdb: --per-line and --decoder shape a listing; they do not apply to --decode\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -147,8 +147,8 @@ struct Reading {
 
 // Reads listing in pieces of the given size, as a stream would bring it.
 Reading read_listing(std::string_view listing, std::size_t piece,
-                     std::optional<Syntax> syntax = std::nullopt) {
-  ListingReader reader(syntax);
+                     std::optional<Syntax> syntax = std::nullopt, std::string_view label = {}) {
+  ListingReader reader(syntax, label);
   Reading reading;
   std::string out(piece + 1, '\0');
   auto* into = reinterpret_cast<unsigned char*>(out.data());
@@ -213,6 +213,13 @@ TEST(listing_test, reader_accepts_what_offsetdb_writes_and_what_a_person_edits) 
        "010, 0x10, -1 , }; const char *s = \"= {9}\";",
        {1, 2, 8, 16, -1}},
       {"C after a comment", "/* made by hand */ const signed char m[] = {+3};", {3}},
+      {"values as the assemblers write them",
+       "V DB 0x10, 1Fh, 01fH, 0FFh, -0x80, 'a', ' ', -10h\n.byte 'b', 0x1F",
+       {16, 31, 31, 255, -128, 'a', ' ', -16, 'b', 31}},
+      {"C's character constants", "char V[] = {'A', '\\n', '\\'', '\\0', 0x41};",
+       {'A', '\n', '\'', 0, 0x41}},
+      {"a UTF-8 byte-order mark", "\xef\xbb\xbfV DB 1", {1}},
+      {"a byte-order mark before C", "\xef\xbb\xbf/* */ signed char V[] = {1, 2};", {1, 2}},
   };
   for (const Case& c : cases) {
     for (const std::size_t piece : {1U, 3U, 4096U}) {
@@ -253,12 +260,28 @@ TEST(listing_test, reader_stops_where_a_listing_stops_making_sense) {
       {"V DB 99999999999999999999", 1, 6, "a value from -128 to 255"},
       {"V DB -", 1, 7, "a digit"},
       {"V DB -x", 1, 7, "a digit"},
-      {"V DB 0x10", 1, 7, "a comma or the end of the line"},
-      {"V DB 'a'", 1, 6, "a value"},
+      {"V DB 1F", 1, 7, "a digit"},
+      {"V DB 0x", 1, 8, "a digit"},
+      {"V DB 100h", 1, 6, "a value from -128 to 255"},
+      {"V DB 1Fhx", 1, 9, "a comma or the end of the line"},
+      {"V DB 'ab'", 1, 8, "a closing quote"},
+      {"V DB ''", 1, 7, "a character"},
+      {"V DB 'a", 1, 8, "a closing quote"},
+      {std::string("\xff\xfeV\0 \0D\0B\0", 10), 1, 1,
+       "UTF-8 or ANSI text, not UTF-16: save the listing as UTF-8 or ANSI"},
+      {std::string("\xfe\xff\0V", 4), 1, 1,
+       "UTF-8 or ANSI text, not UTF-16: save the listing as UTF-8 or ANSI"},
+      {"\xef\xbbV DB 1", 1, 1, "a label or DB"},
+      {"signed char V[] = {1, 2};\n/* never ends", 2, 14, "the end of the comment, \"*/\""},
+      {"signed char V[] = {1, 2};\nconst char *s = \"never ends", 2, 28, "a closing quote"},
+      {"signed char V[] = {'ab'};", 1, 22, "a closing quote"},
+      {"signed char V[] = {'\\q'};", 1, 22, "a simple escape such as \\n"},
+      {"PUBLIC V\n.code\nret\n", 4, 1, "a data definition"},
+      {"global V\nV db 1\nW db 2\n", 3, 1,
+       "no second data definition (-n NAME takes one of several)"},
       {std::string("V DB 1\0", 7), 1, 7, "a comma or the end of the line"},
       {"1,2", 1, 1, "a label or DB"},
       {"DB 1\n2", 2, 1, "DB"},
-      {"\xef\xbb\xbfV DB 1", 1, 1, "a label or DB"},
       {"V:\n.byte 0x", 2, 9, "a digit"},
       {"V:\n.byte 09", 2, 8, "a comma or the end of the line"},
       {".byte 0x100", 1, 7, "a value from -128 to 255"},
@@ -278,6 +301,71 @@ TEST(listing_test, reader_stops_where_a_listing_stops_making_sense) {
       EXPECT_EQ(reading.error.line, c.line);
       EXPECT_EQ(reading.error.column, c.column);
       EXPECT_EQ(reading.error.expected, c.expected);
+    }
+  }
+}
+
+// A listing pasted into a whole program, found by its label among code, directives, comments
+// and other data, in every syntax.
+TEST(listing_test, reader_takes_the_listing_under_a_label_out_of_a_whole_program) {
+  struct Case {
+    std::string_view what;
+    std::string program;
+    std::vector<int> values;
+  };
+  const Case cases[] = {
+      {"MASM",
+       "; greets\n.data\nbanner DB 'Hi', 13, 10, 0\nMsg\tDB\t72,100,\r106\n DB 1Fh\n"
+       "count DWORD 3\n.code\nmain PROC\n  mov eax, 1 ; Msg DB 9\n  ret\nmain ENDP\nEND\n",
+       {72, 100, 106, 31}},
+      {"nasm",
+       "        global  _start\n        section .data\nother:  db 1,2,3\nMsg:\n  db 0x48, 'e'\n"
+       "  db 0\nafter db \"x;y\", 5\n        section .text\n_start: mov eax, 60\n        syscall\n",
+       {0x48, 'e', 0}},
+      {"GNU as",
+       "\t.data\n\t.globl Msg\nfirst:\n\t.byte 9, 9, \\\n\t.byte 8\nMsg:\n\t.byte 010, 0x20,\n"
+       "\t\t1\n\t.text\n\t.globl main\nmain:\n\tret # .byte 5\n",
+       {8, 32, 1}},
+      {"C",
+       "#include <stdio.h>\nstatic const int table[2][2] = {{1, 2}, {3, 4}};\n"
+       "/* Msg[] = {9} */ const char *s = \"Msg[] = {9}\";\n"
+       "signed char Msg[] = {'H', 100, 0x6A};\nenum { Msg_len = 3 };\n"
+       "int main(void) { return Msg[0] == 'H' ? 0 : 1; }\n",
+       {'H', 100, 0x6A}},
+      {"an empty listing, a label alone", "Msg:\nnext: ret\n", {}},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t piece : {1U, 7U, 4096U}) {
+      SCOPED_TRACE(std::string(c.what) + ", pieces of " + std::to_string(piece));
+      const Reading reading = read_listing(c.program, piece, std::nullopt, "Msg");
+      EXPECT_TRUE(reading.ok) << reading.error.line << ":" << reading.error.column << ": "
+                              << reading.error.expected;
+      EXPECT_EQ(reading.bytes, decoded(c.values));
+    }
+  }
+
+  struct Fault {
+    std::string program;
+    ReadFault fault;
+    std::uint64_t line;
+    std::uint64_t first_line;
+  };
+  const Fault faults[] = {
+      {"Other db 1\nmain: ret\n", ReadFault::not_found, 0, 0},
+      {"Msg dd 1\n", ReadFault::not_found, 0, 0},
+      {"signed char Other[] = {1};\n", ReadFault::not_found, 0, 0},
+      {"Msg db 1\nx: ret\nMsg db 2\n", ReadFault::defined_again, 3, 1},
+      {"Msg:\n .byte 1\n .text\nMsg:\n .byte 2\n", ReadFault::defined_again, 4, 1},
+      {"char Msg[] = {1};\nchar Msg[] = {2};\n", ReadFault::defined_again, 2, 1},
+  };
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(::testing::PrintToString(f.program));
+    const Reading reading = read_listing(f.program, 4096, std::nullopt, "Msg");
+    EXPECT_FALSE(reading.ok);
+    EXPECT_EQ(reading.error.fault, f.fault);
+    if (f.fault == ReadFault::defined_again) {
+      EXPECT_EQ(reading.error.line, f.line);
+      EXPECT_EQ(reading.error.first_line, f.first_line);
     }
   }
 }

@@ -63,6 +63,7 @@ TEST(options_test, forms_choose_their_mode_and_values) {
       {{"-d"}, Mode::decode, "-", "", "VarName", 100},
       {{"--decode", "l.inc", "-o", "t"}, Mode::decode, "l.inc", "t", "VarName", 100},
       {{"-do", "t", "l.inc"}, Mode::decode, "l.inc", "t", "VarName", 100},
+      {{"-d", "-n", "Msg", "prog.asm"}, Mode::decode, "prog.asm", "", "Msg", 100},
       {{"--lab=L", "--vers"}, Mode::version, "", "", "VarName", 100},  // unique prefixes
       {{"-n", longest}, Mode::dialogue, "", "", longest, 100},
       {{"-c", "0042"}, Mode::dialogue, "", "", "VarName", 42},
@@ -86,7 +87,7 @@ TEST(options_test, usage_errors_name_the_problem) {
   const std::string count_rule = " for --per-line: a number from 1 to 65535";
   const std::string reserved = ": its assemblers or compilers reserve it";
   const std::string shapes =
-      "--label, --per-line and --decoder shape a listing; they do not apply to --decode";
+      "--per-line and --decoder shape a listing; they do not apply to --decode";
   struct Case {
     std::vector<std::string> words;
     std::string message;
@@ -125,7 +126,6 @@ TEST(options_test, usage_errors_name_the_problem) {
       {{"-c", " 5"}, "invalid count ' 5'" + count_rule},
       {{"-c", "5x"}, "invalid count '5x'" + count_rule},
       {{"-c", ""}, "invalid count ''" + count_rule},
-      {{"-d", "-n", "X"}, shapes},
       {{"-c", "5", "-d"}, shapes},
       {{"-d", "--decoder"}, shapes},
       {{"--dec"}, "option '--dec' is ambiguous"},

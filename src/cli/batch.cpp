@@ -176,7 +176,9 @@ int run_decode(const Options& options) noexcept {
   }
   std::array<char, chunk_size> listing;
   std::array<unsigned char, chunk_size + 1> bytes;  // a byte held back, and those of the piece
-  ListingReader reader(options.syntax_given ? std::optional(options.style.syntax) : std::nullopt);
+  ListingReader reader(options.syntax_given ? std::optional(options.style.syntax) : std::nullopt,
+                       options.label_given ? std::string_view(options.style.label)
+                                           : std::string_view());
   for (;;) {
     const std::ptrdiff_t got = input.read(listing.data(), listing.size());
     if (got < 0) {
@@ -189,8 +191,7 @@ int run_decode(const Options& options) noexcept {
       return 1;
     }
     if (reader.failed()) {
-      const ReadError& error = reader.error();
-      report_at(input.name(), error.line, error.column, error.expected);
+      report_read_error(input.name(), reader.error(), options.style.label);
       return 1;
     }
     if (got == 0) {

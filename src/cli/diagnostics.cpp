@@ -31,6 +31,31 @@ void report_at(std::string_view name, std::uint64_t line, std::uint64_t column,
   errors.write("\n");
 }
 
+void report_read_error(std::string_view name, const ReadError& error,
+                       std::string_view label) noexcept {
+  if (error.fault == ReadFault::unexpected) {
+    report_at(name, error.line, error.column, error.expected);
+    return;
+  }
+  ConsoleOutput errors(standard_error);
+  errors.write("offsetdb: ");
+  errors.write(name);
+  if (error.fault == ReadFault::not_found) {
+    errors.write(": no listing labelled ");
+    errors.write(label);
+  } else {
+    errors.write(":");
+    errors.write(Decimal(error.line).view());
+    errors.write(":");
+    errors.write(Decimal(error.column).view());
+    errors.write(": a second listing labelled ");
+    errors.write(label);
+    errors.write(", after the one on line ");
+    errors.write(Decimal(error.first_line).view());
+  }
+  errors.write("\n");
+}
+
 void report_usage(const UsageError& error) noexcept {
   ConsoleOutput errors(standard_error);
   errors.write("offsetdb: ");

@@ -127,7 +127,7 @@ Options parse_options(int argc, char* argv[]) noexcept {
                              ": a letter or '_' first, then letters, digits and '_', at most 240");
         }
         options.style.label = optarg;
-        listing_option = true;
+        options.label_given = true;
         break;
       case 'c': {
         const std::string_view text = optarg;
@@ -179,7 +179,7 @@ Options parse_options(int argc, char* argv[]) noexcept {
   if (options.mode == Mode::decode) {
     if (listing_option) {
       return usage_error(
-          "--label, --per-line and --decoder shape a listing; they do not apply to --decode");
+          "--per-line and --decoder shape a listing; they do not apply to --decode");
     }
     if (options.input == nullptr) {
       options.input = "-";
@@ -206,7 +206,8 @@ const std::string_view usage_text =
     "\n"
     "  -o, --output=FILE    write to FILE, replacing it whole once all is written\n"
     "                         (- is standard output, but not for the dialogue)\n"
-    "  -n, --label=NAME     label the listing NAME (default VarName)\n"
+    "  -n, --label=NAME     label the listing NAME (default VarName); with -d, read\n"
+    "                         the data under NAME in a whole program\n"
     "  -c, --per-line=N     end a line after every Nth code (default 100)\n"
     "  -s, --syntax=SYNTAX  write for the tools of SYNTAX: masm (default), nasm, gas\n"
     "                         or c; with -d, read it instead of finding it out\n"

@@ -28,6 +28,7 @@ struct Options {
   const char* output = nullptr;  ///< -o FILE, "-" for standard output; nullptr when not given.
   const char* input = nullptr;   ///< The FILE operand, "-" for standard input; nullptr when none.
   bool syntax_given = false;     ///< -s named the syntax, which decoding then need not find out.
+  bool label_given = false;      ///< -n named the label, which decoding then looks for.
   UsageError error{};            ///< What is wrong, for Mode::usage_error.
 };
 
