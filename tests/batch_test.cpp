@@ -92,6 +92,77 @@ TEST(batch_test, decode_gives_back_the_bytes_encode_took) {
   }
 }
 
+// What offsetdb writes, offsetdb reads: every syntax's unit gives back its codes' bytes.
+TEST(batch_test, decode_reads_every_unit_it_writes) {
+  for (const std::size_t length : {0U, 1U, 257U, 5000U}) {
+    const std::string text = random_bytes(length, static_cast<unsigned>(length) + 7);
+    for (const std::string syntax : {"masm", "nasm", "gas", "c"}) {
+      SCOPED_TRACE(syntax + ", " + std::to_string(length) + " bytes");
+      const TempDir dir;
+      write_file(dir.file("text"), text);
+      expect_status(
+          run_program(dir, {.args = {"-s", syntax, "-n", "Msg", "--decoder", "-o", "u", "text"}}),
+          0);
+      for (const std::vector<std::string>& args : {std::vector<std::string>{"-d", "u"},
+                                                   {"-d", "-n", "Msg", "u"},
+                                                   {"-d", "-s", syntax, "u"}}) {
+        const Outcome run = run_program(dir, {.args = args});
+        expect_status(run, 0);
+        EXPECT_EQ(run.errors, "");
+        EXPECT_TRUE(run.output == text);
+      }
+    }
+  }
+}
+
+TEST(batch_test, decode_takes_one_listing_out_of_a_whole_program) {
+  const TempDir dir;
+  write_file(dir.file("prog.asm"),
+             "; prints a greeting\n        global  _start\n        section .data\n"
+             "banner  db 'Hi', 13, 10\nMsg     db 72,100,\n        106\n        db 0x69, 6Bh\n"
+             "after:  db 1, 2\n        section .text\n_start: mov eax, 60\n        syscall\n");
+  const Outcome found = run_program(dir, {.args = {"-d", "-n", "Msg", "prog.asm"}});
+  expect_status(found, 0);
+  EXPECT_EQ(found.errors, "");
+  EXPECT_EQ(found.output, "Hello");
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  write_file(dir.file("twice.asm"), "Msg db 1\nnext: ret\nMsg db 2\n");
+  write_file(dir.file("bom.inc"), "\xef\xbb\xbfVarName\tDB\t72,100");
+  write_file(dir.file("utf16.inc"), std::string("\xff\xfeV\0 \0D\0B\0", 10));
+  const Case cases[] = {
+      {{"-d", "-n", "Nope", "prog.asm"}, "offsetdb: prog.asm: no listing labelled Nope\n"},
+      {{"-d", "-n", "Msg", "twice.asm"},
+       "offsetdb: twice.asm:3:1: a second listing labelled Msg, after the one on line 1\n"},
+      {{"-d", "-s", "nasm", "prog.asm"},  // without -n, its first definition is the listing
+       "offsetdb: prog.asm:4:14: expected a closing quote\n"},
+      {{"-d", "utf16.inc"},
+       "offsetdb: utf16.inc:1:1: expected UTF-8 or ANSI text, not UTF-16: save the listing as "
+       "UTF-8 or ANSI\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"-o", "out"});
+    const Outcome run = run_program(dir, {.args = args});
+    expect_status(run, 1);
+    EXPECT_EQ(run.errors, c.message);
+    EXPECT_FALSE(read_file(dir.file("out")));  // nothing written
+  }
+  const Outcome bom = run_program(dir, {.args = {"-d", "bom.inc"}});
+  expect_status(bom, 0);
+  EXPECT_EQ(bom.output, "He");
+
+  // Named C, an assembler's listing is refused where it is not C.
+  const Outcome not_c =
+      run_program(dir, {.input = std::string(hello_listing), .args = {"-d", "-s", "c"}});
+  expect_status(not_c, 1);
+  EXPECT_EQ(not_c.errors, "offsetdb: standard input:1:1: expected a C declaration\n");
+}
+
 TEST(batch_test, help_and_version_go_to_standard_output) {
   const TempDir dir;
   const Outcome help = run_program(dir, {.args = {"--help"}});

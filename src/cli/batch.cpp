@@ -176,9 +176,9 @@ int run_decode(const Options& options) noexcept {
   }
   std::array<char, chunk_size> listing;
   std::array<unsigned char, chunk_size + 1> bytes;  // a byte held back, and those of the piece
-  ListingReader reader(options.syntax_given ? std::optional(options.style.syntax) : std::nullopt,
-                       options.label_given ? std::string_view(options.style.label)
-                                           : std::string_view());
+  ListingReader reader(
+      options.syntax_given ? std::optional(options.style.syntax) : std::nullopt,
+      options.label_given ? std::string_view(options.style.label) : std::string_view());
   for (;;) {
     const std::ptrdiff_t got = input.read(listing.data(), listing.size());
     if (got < 0) {

@@ -178,8 +178,7 @@ Options parse_options(int argc, char* argv[]) noexcept {
   }
   if (options.mode == Mode::decode) {
     if (listing_option) {
-      return usage_error(
-          "--per-line and --decoder shape a listing; they do not apply to --decode");
+      return usage_error("--per-line and --decoder shape a listing; they do not apply to --decode");
     }
     if (options.input == nullptr) {
       options.input = "-";

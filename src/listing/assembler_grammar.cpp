@@ -24,9 +24,9 @@ bool starts_c_declaration(std::string_view word) noexcept {
 
 // The directives a unit opens with, in MASM's, nasm's and GNU as's words: a file that opens
 // with one is a whole program.
-constexpr std::string_view unit_directives[] = {"PUBLIC",  ".DATA",  ".CODE",    ".MODEL",
-                                                "GLOBAL",  "SECTION", "BITS",    "DEFAULT",
-                                                ".GLOBL",  ".GLOBAL", ".SECTION", ".TEXT"};
+constexpr std::string_view unit_directives[] = {"PUBLIC", ".DATA",   ".CODE",    ".MODEL",
+                                                "GLOBAL", "SECTION", "BITS",     "DEFAULT",
+                                                ".GLOBL", ".GLOBAL", ".SECTION", ".TEXT"};
 
 }  // namespace
 

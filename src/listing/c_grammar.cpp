@@ -14,9 +14,9 @@ using namespace reader_text;
 
 // The words a C listing named as such may open with.
 bool declares(std::string_view word) noexcept {
-  constexpr std::string_view words[] = {
-      "signed", "unsigned", "char",    "const", "static", "extern", "enum",   "int8_t",
-      "uint8_t", "volatile", "typedef", "int",   "void",   "struct", "size_t"};
+  constexpr std::string_view words[] = {"signed",  "unsigned", "char",   "const",   "static",
+                                        "extern",  "enum",     "int8_t", "uint8_t", "volatile",
+                                        "typedef", "int",      "void",   "struct",  "size_t"};
   return std::find(std::begin(words), std::end(words), word) != std::end(words);
 }
 

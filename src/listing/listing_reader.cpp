@@ -269,9 +269,8 @@ std::string_view ListingReader::word() const noexcept {
 // Directives are the same in any case.
 bool ListingReader::word_is(std::string_view directive) const noexcept {
   const std::string_view text = word();
-  return word_size_ == directive.size() &&
-         std::equal(text.begin(), text.end(), directive.begin(),
-                    [](char a, char b) { return upper(a) == b; });
+  return word_size_ == directive.size() && std::equal(text.begin(), text.end(), directive.begin(),
+                                                      [](char a, char b) { return upper(a) == b; });
 }
 
 // Without a label to look for, the first name that defines data is the listing's.

@@ -169,8 +169,8 @@ class ListingReader {
   std::string_view wanted_;  // the label of the data to take; empty to take the one there is
   bool program_ = false;
   bool found_ = false;
-  bool skip_continued_ = false;  // a line that is not the listing's ended in a comma
-  char last_skipped_ = 0;        // the last byte of a skipped line that is not a blank
+  bool skip_continued_ = false;      // a line that is not the listing's ended in a comma
+  char last_skipped_ = 0;            // the last byte of a skipped line that is not a blank
   Owner run_ = Owner::none;          // whose data the line before defined
   Owner pending_ = Owner::none;      // whose label stood alone on the line before
   Owner label_owner_ = Owner::none;  // whose label stands on this line
@@ -183,17 +183,17 @@ class ListingReader {
   std::uint32_t bracket_depth_ = 0;
   std::uint64_t skip_depth_ = 0;  // braces open in an initializer that is not the listing
   // Values written otherwise than in decimal.
-  bool hex_prefix_ = false;        // after 0x
-  bool hex_suffix_ = false;        // ended by h
-  bool hex_letter_ = false;        // a digit A to F, which only hexadecimal takes
+  bool hex_prefix_ = false;  // after 0x
+  bool hex_suffix_ = false;  // ended by h
+  bool hex_letter_ = false;  // a digit A to F, which only hexadecimal takes
   std::uint64_t hex_letter_column_ = 0;
   std::uint32_t hex_magnitude_ = 0;
-  bool masm_ = false;   // named MASM, which takes no 0x
+  bool masm_ = false;      // named MASM, which takes no 0x
   bool strict_c_ = false;  // named C: the first word must declare
   std::uint8_t bom_size_ = 0;
   std::uint64_t bytes_seen_ = 0;
   std::size_t word_size_ = 0;
-  char word_[264] = {};  // the start of the word: any label, and a C array's NAME_len
+  char word_[264] = {};         // the start of the word: any label, and a C array's NAME_len
   unsigned char position_ = 0;  // of the next byte, modulo 256
   unsigned char* out_ = nullptr;
   ReadError error_;
