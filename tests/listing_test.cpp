@@ -217,7 +217,7 @@ TEST(listing_test, reader_accepts_what_offsetdb_writes_and_what_a_person_edits) 
        "V DB 0x10, 1Fh, 01fH, 0FFh, -0x80, 'a', ' ', -10h\n.byte 'b', 0x1F",
        {16, 31, 31, 255, -128, 'a', ' ', -16, 'b', 31}},
       {"C's character constants",
-       "char V[] = {'A', '\\n', '\\'', '\\0', 0x41};",
+       R"(char V[] = {'A', '\n', '\'', '\0', 0x41};)",
        {'A', '\n', '\'', 0, 0x41}},
       {"a UTF-8 byte-order mark", "\xef\xbb\xbfV DB 1", {1}},
       {"a byte-order mark before C", "\xef\xbb\xbf/* */ signed char V[] = {1, 2};", {1, 2}},

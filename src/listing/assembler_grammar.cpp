@@ -15,13 +15,6 @@ constexpr bool is_value_start(char c) noexcept {
   return is_digit(c) || c == '-' || c == '\'';
 }
 
-// The words a C declaration of the array may begin with.
-bool starts_c_declaration(std::string_view word) noexcept {
-  constexpr std::string_view words[] = {"signed", "unsigned", "char",   "const",   "static",
-                                        "extern", "enum",     "int8_t", "uint8_t", "volatile"};
-  return std::find(std::begin(words), std::end(words), word) != std::end(words);
-}
-
 // The directives a unit opens with, in MASM's, nasm's and GNU as's words: a file that opens
 // with one is a whole program.
 constexpr std::string_view unit_directives[] = {"PUBLIC", ".DATA",   ".CODE",    ".MODEL",
@@ -237,7 +230,7 @@ void ListingReader::end_word(char next) noexcept {
                   [this](std::string_view directive) { return word_is(directive); })) {
     program_ = true;  // a unit: its one data definition is the listing
   }
-  if (first_word && !syntax_known_ && starts_c_declaration(word())) {
+  if (first_word && !syntax_known_ && declares_in_c(word())) {
     syntax_known_ = true;
     c_radix_ = true;
     token_ = Token::other;

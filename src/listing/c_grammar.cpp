@@ -12,14 +12,6 @@ namespace {
 
 using namespace reader_text;
 
-// The words a C listing named as such may open with.
-bool declares(std::string_view word) noexcept {
-  constexpr std::string_view words[] = {"signed",  "unsigned", "char",   "const",   "static",
-                                        "extern",  "enum",     "int8_t", "uint8_t", "volatile",
-                                        "typedef", "int",      "void",   "struct",  "size_t"};
-  return std::find(std::begin(words), std::end(words), word) != std::end(words);
-}
-
 // The byte a simple escape after a backslash stands for, or -1.
 int escaped_byte(char c) noexcept {
   switch (c) {
@@ -286,7 +278,7 @@ void ListingReader::end_c_word() noexcept {
   state_ = State::c_code;
   if (strict_c_ && !c_word_seen_) {
     c_word_seen_ = true;
-    if (!declares(name)) {
+    if (!declares_in_c(name)) {
       fail(item_column_, "a C declaration");  // named C, the text is something else
       return;
     }

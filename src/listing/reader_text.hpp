@@ -2,6 +2,8 @@
 // and the words of what it expected where a listing stops making sense.
 #pragma once
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 namespace offsetdb::reader_text {
@@ -51,6 +53,14 @@ constexpr int digit_value(char c, unsigned radix) noexcept {
     value = upper(c) - 'A' + 10;
   }
   return value >= 0 && static_cast<unsigned>(value) < radix ? value : -1;
+}
+
+/// True when a C declaration, of the array or of anything before it, may begin with word.
+inline bool declares_in_c(std::string_view word) noexcept {
+  constexpr std::string_view words[] = {"signed",  "unsigned", "char",   "const",   "static",
+                                        "extern",  "enum",     "int8_t", "uint8_t", "volatile",
+                                        "typedef", "int",      "void",   "struct",  "size_t"};
+  return std::ranges::find(words, word) != std::end(words);
 }
 
 inline constexpr std::string_view a_value = "a value";

@@ -1,10 +1,12 @@
-// The listing reader under libFuzzer. Arbitrary bytes, read as a listing in pieces of a size the
-// input chooses, never crash it nor make it write past its room; and the same bytes, encoded and
-// written as a listing in a syntax and style the input chooses, read back to themselves.
+// The listing reader under libFuzzer. Arbitrary bytes, read as a listing or as a whole program in
+// pieces of a size the input chooses, never crash it nor make it write past its room; and the
+// same bytes, encoded and written as a listing or a unit in a syntax and style the input chooses,
+// read back to themselves, alone and pasted into a program among other code and data.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +25,9 @@ void check(bool holds, const char* what) {
 }
 
 // Reads listing in pieces of piece bytes, each into a buffer of exactly its size.
-std::string read_in_pieces(std::string_view listing, std::size_t piece, bool& ok) {
-  offsetdb::ListingReader reader;
+std::string read_in_pieces(std::string_view listing, std::size_t piece, bool& ok,
+                           std::string_view label = {}) {
+  offsetdb::ListingReader reader(std::nullopt, label);
   std::string bytes;
   for (std::size_t at = 0; at < listing.size() && !reader.failed(); at += piece) {
     const std::string_view part = listing.substr(at, piece);
@@ -50,14 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   bool ok = false;
   read_in_pieces(bytes, piece, ok);
+  read_in_pieces(bytes, piece, ok, "L");
 
   std::vector<unsigned char> codes(bytes.begin(), bytes.end());
   encode_in_place(codes, 0);
-  // The first byte chooses the pieces' size, the syntax, and the codes on a line. Of the units
-  // with a decoding routine, only C's is a listing the reader reads.
+  // The first byte chooses the pieces' size, the syntax, the codes on a line, and a unit.
   const auto syntax = static_cast<Syntax>(data[0] / 16 % 4);
   const ListingStyle style{"L", 1 + static_cast<std::uint32_t>(data[0]) / 64, syntax,
-                           syntax == Syntax::c && data[0] % 2 == 1};
+                           data[0] % 2 == 1};
   ListingWriter writer(style);
   std::string listing(ListingWriter::max_start_size + ListingWriter::max_put_size(codes.size()) +
                           ListingWriter::max_finish_size,
@@ -67,5 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   end = writer.finish(end);
   listing.resize(static_cast<std::size_t>(end - listing.data()));
   check(read_in_pieces(listing, piece, ok) == bytes && ok, "listing did not read back");
+
+  // Pasted between other code and data of its syntax, found by its label.
+  constexpr std::string_view before[] = {
+      "; made by hand\n.data\nfirst DB 'a', 1\n", "        section .data\nfirst: db 0x1, 'b'\n",
+      "\t.data\nfirst:\n\t.byte 'c', 010\n", "#include <stddef.h>\nint first[] = {{1}, 2};\n"};
+  constexpr std::string_view after[] = {"\n.code\nmain PROC\n ret\nmain ENDP\nEND\n",
+                                        "\n        section .text\nmain: ret\n",
+                                        "\n\t.text\nmain:\n\tret\n", "\nint main(void) { return 0; }\n"};
+  const auto kind = static_cast<std::size_t>(syntax);
+  const std::string program = std::string(before[kind]) + listing + std::string(after[kind]);
+  check(read_in_pieces(program, piece, ok, "L") == bytes && ok, "listing not found in a program");
   return 0;
 }
