@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -299,6 +300,78 @@ TEST(example_test, readme_shows_the_example_files) {
 
 INSTANTIATE_TEST_SUITE_P(readme, example_test, ::testing::ValuesIn(examples),
                          [](const auto& instance) { return std::string(instance.param.name); });
+
+}  // namespace
+}  // namespace offsetdb::testing
+
+namespace offsetdb::testing {
+namespace {
+
+// Labels that a unit alone would take but a program would not: refused, each with the syntax
+// whose tools reserve it.
+TEST(label_test, labels_the_tools_reserve_are_refused) {
+  const std::pair<const char*, const char*> reserved[] = {
+      {"c", "EOF"},         {"c", "stdin"},      {"c", "FILE"},        {"c", "errno"},
+      {"c", "time"},        {"c", "rand"},       {"c", "qsort"},       {"c", "uint8_t"},
+      {"c", "CHAR_BIT"},    {"c", "linux"},      {"c", "unix"},        {"c", "i386"},
+      {"c", "std"},         {"c", "nullptr_t"},  {"c", "max_align_t"}, {"c", "printf"},
+      {"nasm", "mov"},      {"nasm", "NOP"},     {"nasm", "ret"},      {"nasm", "push"},
+      {"nasm", "int"},      {"nasm", "loop"},    {"nasm", "__FILE__"}, {"nasm", "__LINE__"},
+      {"nasm", "__BITS__"}, {"masm", "comment"}, {"masm", "ifdef"},    {"masm", "mov"},
+  };
+  for (const auto& [syntax, label] : reserved) {
+    SCOPED_TRACE(std::string(syntax) + " " + label);
+    const TempDir dir;
+    const Outcome run = run_program(dir, {.input = "Hi", .args = {"-s", syntax, "-n", label, "-"}});
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.errors, "offsetdb: invalid label '" + std::string(label) +
+                              "': its assemblers or compilers reserve it\n"
+                              "Try 'offsetdb --help' for more information.\n");
+  }
+}
+
+// What it takes builds where it lands: a C unit so labelled after every standard header, in
+// gcc's default mode, in -std=c11 -pedantic and as C++20; an assembler's unit by its tools.
+TEST(label_test, labels_it_takes_build_in_a_whole_program) {
+  const std::vector<Command> tools = {{"gcc"}, {"g++"}, {"nasm"}, {"as"}, {"llvm-ml-14"}};
+  if (lacks_tools(tools)) {
+    return;
+  }
+  constexpr const char* headers[] = {
+      "assert.h",   "complex.h",  "ctype.h",  "errno.h",       "fenv.h",    "float.h",
+      "inttypes.h", "iso646.h",   "limits.h", "locale.h",      "math.h",    "setjmp.h",
+      "signal.h",   "stdalign.h", "stdarg.h", "stdatomic.h",   "stdbool.h", "stddef.h",
+      "stdint.h",   "stdio.h",    "stdlib.h", "stdnoreturn.h", "string.h",  "tgmath.h",
+      "threads.h",  "time.h",     "uchar.h",  "wchar.h",       "wctype.h"};
+  std::string program;
+  for (const char* header : headers) {
+    program += std::string("#include <") + header + ">\n";
+  }
+  // Ordinary names, and names the headers use only for members, which no array can clash with.
+  for (const char* label : {"Greeting", "secret_text", "Msg1", "tm_sec", "quot", "rem"}) {
+    SCOPED_TRACE(label);
+    const TempDir dir;
+    write_file(dir.file("text"), "Hi");
+    for (const char* syntax : {"c", "nasm", "gas", "masm"}) {
+      ASSERT_EQ(run_program(dir, {.args = {"-s", syntax, "--decoder", "-n", label, "-o",
+                                           std::string("unit.") + syntax, "text"}})
+                    .exit_status,
+                0)
+          << syntax;
+    }
+    write_file(dir.file("program.c"), program + "#include \"unit.c\"\n");
+    run_all(dir,
+            {{"gcc", "-Wall", "-Werror", "-c", "-o", "{dir}/gnu.o", "{dir}/program.c"},
+             {"gcc", "-std=c11", "-Wall", "-Wextra", "-pedantic", "-Werror", "-c", "-o",
+              "{dir}/c11.o", "{dir}/program.c"},
+             {"g++", "-std=c++20", "-Wall", "-Wextra", "-pedantic", "-Werror", "-x", "c++", "-c",
+              "-o", "{dir}/cxx.o", "{dir}/program.c"},
+             {"nasm", "-f", "elf64", "-w+all", "-Werror", "-o", "{dir}/nasm.o", "{dir}/unit.nasm"},
+             {"as", "--64", "--fatal-warnings", "-o", "{dir}/gas.o", "{dir}/unit.gas"},
+             {"sh", "-c", "cp {dir}/unit.masm {dir}/unit.asm"},
+             {"llvm-ml-14", "-m64", "/c", "/Fo{dir}/masm.obj", "{dir}/unit.asm"}});
+  }
+}
 
 }  // namespace
 }  // namespace offsetdb::testing

@@ -61,6 +61,23 @@ bool is_directory(const char* path) noexcept {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// Opens path with the Windows API, shared for reading, writing and deletion, and gives the
+// handle a descriptor of the C runtime; returns it, or -1 with errno set.
+int descriptor_of(DWORD access, DWORD disposition, const char* path, int flags) noexcept {
+  const HANDLE file =
+      CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    errno = errno_of(GetLastError());
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), flags);
+  if (fd < 0) {
+    CloseHandle(file);
+  }
+  return fd;
+}
+
 bool same_file(HANDLE one, HANDLE other) noexcept {
   BY_HANDLE_FILE_INFORMATION first{};
   BY_HANDLE_FILE_INFORMATION second{};
@@ -153,18 +170,7 @@ int open_input(const char* path) noexcept {
     errno = EISDIR;
     return -1;
   }
-  const HANDLE file =
-      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    errno = errno_of(GetLastError());
-    return -1;
-  }
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(file);
-  }
-  return fd;
+  return descriptor_of(GENERIC_READ, OPEN_EXISTING, path, _O_RDONLY | _O_BINARY);
 }
 
 int close_descriptor(int fd) noexcept {
@@ -252,18 +258,8 @@ int open_in_place(const char* path) noexcept {
 
 // Shared for deletion, so that the file can lose its name while it is open.
 int create_private(const char* path) noexcept {
-  const HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE | DELETE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    errno = errno_of(GetLastError());
-    return -1;
-  }
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(file);
-  }
-  return fd;
+  return descriptor_of(GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW, path,
+                       _O_RDWR | _O_BINARY);
 }
 
 int copy_over(int from, int to) noexcept {

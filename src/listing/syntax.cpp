@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <span>
 #include <utility>
+
+#include "listing/reserved_names.inc"
 
 namespace offsetdb {
 namespace {
@@ -165,32 +168,6 @@ constexpr std::string_view c_keywords[] = {
     "NULL",
 };
 
-// The C library's functions that gcc and g++ know as built-ins, or that the standard headers
-// declare: an array under one of their names fails to compile with every warning an error, and
-// C reserves them for the library anyway.
-constexpr std::string_view c_library_names =
-    "acos acosf acosl asin asinf asinl atan atanf atanl atan2 atan2f atan2l ceil ceilf ceill cos "
-    "cosf cosl cosh coshf coshl exp expf expl fabs fabsf fabsl floor floorf floorl fmod fmodf "
-    "fmodl frexp frexpf frexpl ldexp ldexpf ldexpl log logf logl log10 log10f log10l modf modff "
-    "modfl pow powf powl sin sinf sinl sinh sinhf sinhl sqrt sqrtf sqrtl tan tanf tanl tanh tanhf "
-    "tanhl acosh acoshf acoshl asinh asinhf asinhl atanh atanhf atanhl cbrt cbrtf cbrtl copysign "
-    "copysignf copysignl erf erff erfl erfc erfcf erfcl exp2 exp2f exp2l expm1 expm1f expm1l fdim "
-    "fdimf fdiml fma fmaf fmal fmax fmaxf fmaxl fmin fminf fminl hypot hypotf hypotl ilogb ilogbf "
-    "ilogbl lgamma lgammaf lgammal llrint llrintf llrintl llround llroundf llroundl log1p log1pf "
-    "log1pl log2 log2f log2l logb logbf logbl lrint lrintf lrintl lround lroundf lroundl "
-    "nearbyint nearbyintf nearbyintl nextafter nextafterf nextafterl nexttoward nexttowardf "
-    "nexttowardl remainder remainderf remainderl remquo remquof remquol rint rintf rintl round "
-    "roundf roundl scalbln scalblnf scalblnl scalbn scalbnf scalbnl tgamma tgammaf tgammal trunc "
-    "truncf truncl nan nanf nanl abort abs calloc exit free malloc realloc labs llabs imaxabs "
-    "isalnum isalpha iscntrl isdigit isgraph islower isprint ispunct isspace isupper isxdigit "
-    "isblank tolower toupper fprintf fputs fputc fscanf printf putchar puts scanf snprintf "
-    "sprintf sscanf vfprintf vprintf vsprintf vsnprintf vscanf vsscanf vfscanf memchr memcmp "
-    "memcpy memmove memset strcat strchr strcmp strcpy strcspn strlen strncat strncmp strncpy "
-    "strpbrk strrchr strspn strstr isinf isnan clog cexp csqrt cabs carg cimag creal conj cpow "
-    "ccos csin ctan cacos casin catan ccosh csinh ctanh cacosh casinh catanh cproj iswalnum "
-    "iswalpha iswcntrl iswdigit iswgraph iswlower iswprint iswpunct iswspace iswupper iswxdigit "
-    "iswblank towlower towupper fwrite fputs_unlocked putchar_unlocked strftime";
-
 // True when name is one of the blank-separated words of list, in any case or exactly.
 bool is_listed(std::string_view list, std::string_view name, bool any_case) noexcept {
   while (!list.empty()) {
@@ -202,6 +179,21 @@ bool is_listed(std::string_view list, std::string_view name, bool any_case) noex
     list.remove_prefix(std::min(end + 1, list.size()));
   }
   return false;
+}
+
+// True when a sorted table holds name; in lower case, when any_case.
+bool is_in_table(std::span<const std::string_view> table, std::string_view name,
+                 bool any_case) noexcept {
+  if (!any_case) {
+    return std::binary_search(table.begin(), table.end(), name);
+  }
+  std::array<char, 256> lowered{};
+  if (name.size() > lowered.size()) {
+    return false;  // longer than any label
+  }
+  std::transform(name.begin(), name.end(), lowered.begin(), lower);
+  return std::binary_search(table.begin(), table.end(),
+                            std::string_view(lowered.data(), name.size()));
 }
 
 }  // namespace
@@ -224,9 +216,21 @@ bool is_reserved_label(std::string_view name, Syntax syntax) noexcept {
                                      (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z'));
     return implementation_name ||
            std::find(std::begin(c_keywords), std::end(c_keywords), name) != std::end(c_keywords) ||
-           is_listed(c_library_names, name, false);
+           is_in_table(reserved_names::c, name, false);
   }
-  return is_register(name) || is_listed(assembler_words, name, true);
+  if (is_register(name) || is_listed(assembler_words, name, true)) {
+    return true;
+  }
+  switch (syntax) {
+    case Syntax::masm:
+      return is_in_table(reserved_names::masm, name, true);
+    case Syntax::nasm:
+      // nasm's macros are as they are written; its words, in any case.
+      return is_in_table(reserved_names::nasm, name, true) ||
+             is_in_table(reserved_names::nasm, name, false);
+    default:
+      return is_in_table(reserved_names::gas, name, true);
+  }
 }
 
 }  // namespace offsetdb

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Derives the names that each syntax's tools refuse as a label, from the tools themselves, and
+# writes src/listing/reserved_names.inc. Run it again when the tools change:
+#   tools/derive_reserved_names.sh build/test/offsetdb
+#
+# C: every macro that the standard headers define and the compilers predefine (as their own
+# words, whatever they expand to), and every name under which an array fails to compile after
+# all the standard headers, in gcc's default mode, in -std=c11 -pedantic and as C++20. The
+# candidates are the identifiers of the preprocessed headers.
+# The assemblers: every word of their own tables (the strings of nasm, yasm, fasm and LLVM's
+# x86 libraries, from llvm-14-dev) that fails one of a syntax's tools as the label of a listing or of a unit that
+# offsetdb writes: llvm-ml (64- and 32-bit) and yasm for MASM's, nasm, yasm and fasm for nasm's,
+# GNU as for its own.
+set -euo pipefail
+program=$(realpath "$1")
+cd "$(dirname "$0")/.."
+out=src/listing/reserved_names.inc
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export LC_ALL=C
+jobs=$(nproc)
+
+# --- C --------------------------------------------------------------------------------------
+headers=(assert.h complex.h ctype.h errno.h fenv.h float.h inttypes.h iso646.h limits.h locale.h
+  math.h setjmp.h signal.h stdalign.h stdarg.h stdatomic.h stdbool.h stddef.h stdint.h stdio.h
+  stdlib.h stdnoreturn.h string.h tgmath.h threads.h time.h uchar.h wchar.h wctype.h)
+printf '#include <%s>\n' "${headers[@]}" > "$work/all.h"
+c_modes=("gcc -Wall -Werror" "gcc -std=c11 -Wall -Wextra -pedantic -Werror"
+  "g++ -std=c++20 -Wall -Wextra -pedantic -Werror -x c++")
+implementation='^(__|_[A-Z])'  # refused by rule already
+: > "$work/c_macros"
+: > "$work/c_text"
+for mode in "${c_modes[@]}"; do
+  $mode -dM -E "$work/all.h" | awk '{ sub(/\(.*/, "", $2); print $2 }' >> "$work/c_macros"
+  $mode -E -P "$work/all.h" >> "$work/c_text"
+done
+gcc -m32 -dM -E - < /dev/null | awk '{ sub(/\(.*/, "", $2); print $2 }' >> "$work/c_macros"
+cat "$work/c_macros" >> "$work/c_text"
+grep -oE '[A-Za-z_][A-Za-z0-9_]*' "$work/c_text" | grep -vE "$implementation" | sort -u \
+  > "$work/c_candidates"
+grep -vE "$implementation" "$work/c_macros" | sort -u > "$work/c_refused"
+for mode in "${c_modes[@]}"; do
+  open= close= skip=$(wc -l < "$work/all.h")
+  if [[ $mode == g++* ]]; then
+    open='extern "C" {' close='}' skip=$((skip + 1))
+  fi
+  {
+    cat "$work/all.h"
+    [ -z "$open" ] || echo "$open"
+    sed 's/.*/signed char &[] = {1};/' "$work/c_candidates"
+    [ -z "$close" ] || echo "$close"
+  } > "$work/unit.c"
+  { $mode -fsyntax-only -fmax-errors=0 "$work/unit.c" 2>&1 || true; } |
+    sed -n 's/^[^:]*unit\.c:\([0-9]*\):[0-9]*: error:.*/\1/p' | sort -un |
+    while read -r line; do sed -n "$((line - skip))p" "$work/c_candidates"; done \
+    >> "$work/c_refused"
+done
+sort -u -o "$work/c_refused" "$work/c_refused"
+
+# --- the assemblers --------------------------------------------------------------------------
+{
+  for tool in nasm yasm fasm; do strings -n 2 "$(readlink -f "$(command -v $tool)")"; done
+  # LLVM's x86 instruction table and its MASM and x86 parsers (package llvm-14-dev)
+  for library in X86Desc X86AsmParser MCParser; do
+    strings -n 2 "/usr/lib/llvm-14/lib/libLLVM$library.a"
+  done
+} | grep -E '^[A-Za-z][A-Za-z0-9_]{0,11}$' | tr 'A-Z' 'a-z' | sort -u > "$work/words"
+strings "$(command -v nasm)" | grep -oE '^__\?[A-Z_]+\?__' | tr -d '?' | sort -u \
+  > "$work/nasm_macros"
+cat "$work/words" "$work/nasm_macros" > "$work/asm_candidates"
+printf 'Hi' > "$work/text"
+placeholder=Zq9placeholder
+for syntax in masm nasm gas; do
+  "$program" -s "$syntax" -n "$placeholder" --decoder -o "$work/unit.$syntax" "$work/text"
+  "$program" -s "$syntax" -n "$placeholder" -o "$work/listing.$syntax" "$work/text"
+done
+
+# The candidates that a tool refuses, one run each: in a file of many, one that opens a
+# construct (COMMENT, struc, absolute) would make every later one fail.
+refused_alone() {  # refused_alone TEMPLATE COMMAND...
+  local template=$1
+  shift
+  export placeholder template work
+  xargs -P "$jobs" -I '{}' sh -c '
+    dir=$(mktemp -d "$work/one.XXXXXX")
+    sed "s/$placeholder/{}/g" "$template" > "$dir/one.asm"
+    cd "$dir" && '"$*"' > /dev/null 2>&1 || echo "{}"
+    rm -rf "$dir"' < "$work/asm_candidates"
+}
+
+printf '.data\n' > "$work/listing32.masm"
+cat "$work/listing.masm" >> "$work/listing32.masm"
+printf '\nEND\n' >> "$work/listing32.masm"
+{
+  refused_alone "$work/unit.masm" llvm-ml-14 -m64 /c /Foone.obj one.asm
+  refused_alone "$work/listing32.masm" llvm-ml-14 -m32 /c /Foone.obj one.asm
+  refused_alone "$work/listing.masm" yasm -f bin -o one.bin one.asm
+} | sort -u > "$work/masm_refused"
+{
+  refused_alone "$work/listing.nasm" nasm -f bin -w+all -Werror -o one.bin one.asm
+  refused_alone "$work/unit.nasm" nasm -f elf64 -w+all -Werror -o one.o one.asm
+  refused_alone "$work/listing.nasm" yasm -f bin -o one.bin one.asm
+  refused_alone "$work/listing.nasm" fasm -m 65536 one.asm one.bin
+} | sort -u > "$work/nasm_refused"
+{
+  refused_alone "$work/listing.gas" as --64 --fatal-warnings -o one.o one.asm
+  refused_alone "$work/unit.gas" as --64 --fatal-warnings -o one.o one.asm
+} | sort -u > "$work/gas_refused"
+
+table() {  # table NAME FILE
+  echo "inline constexpr std::array<std::string_view, $(wc -l < "$2")> $1 = {"
+  sed 's/.*/    "&",/' "$2"
+  echo "};"
+  echo
+}
+{
+  echo "// The names each syntax's tools refuse as a label, derived from the tools themselves by"
+  echo "// tools/derive_reserved_names.sh: do not edit. Each table is sorted; the assemblers' words"
+  echo "// are in lower case and refused in any case, nasm's macros as they are written."
+  echo "// From: $(gcc --version | head -1); $(nasm -v); $(yasm --version | head -1);"
+  fasm_version=$( (fasm 2>&1 || true) | sed -n 's/^flat assembler  version //p')
+  llvm_version=$(dpkg-query -W -f='${Version}' llvm-14 2>/dev/null || echo 14)
+  echo "// fasm $fasm_version; llvm-ml $llvm_version; $(as --version | head -1)."
+  echo "#pragma once"
+  echo
+  echo "#include <array>"
+  echo "#include <string_view>"
+  echo
+  echo "namespace offsetdb::reserved_names {"
+  echo
+  table c "$work/c_refused"
+  table masm "$work/masm_refused"
+  table nasm "$work/nasm_refused"
+  table gas "$work/gas_refused"
+  echo "}  // namespace offsetdb::reserved_names"
+} > "$out"
+wc -l "$work"/*_refused
