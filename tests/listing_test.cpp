@@ -273,6 +273,7 @@ TEST(listing_test, reader_stops_where_a_listing_stops_making_sense) {
       {std::string("\xfe\xff\0V", 4), 1, 1,
        "UTF-8 or ANSI text, not UTF-16: save the listing as UTF-8 or ANSI"},
       {"\xef\xbbV DB 1", 1, 1, "a label or DB"},
+      {"\xef\xbb", 1, 1, "a label or DB"},
       {"signed char V[] = {1, 2};\n/* never ends", 2, 14, "the end of the comment, \"*/\""},
       {"signed char V[] = {1, 2};\nconst char *s = \"never ends", 2, 28, "a closing quote"},
       {"signed char V[] = {'ab'};", 1, 22, "a closing quote"},

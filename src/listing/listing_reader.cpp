@@ -283,7 +283,9 @@ std::size_t ListingReader::finish(unsigned char* out) noexcept {
   const bool open_after_comma =
       state_ == State::after_comma ||
       ((state_ == State::line_start || state_ == State::comment) && continued_);
-  if (open_after_comma) {
+  if (bom_size_ > 0 && bom_size_ < 3 && !failed()) {
+    fail(1, c_radix_ ? a_value : "a label or DB");  // a mark cut short is no text
+  } else if (open_after_comma) {
     fail(column_ + 1, a_value);  // the end stands just after the last byte
   } else if (state_ >= State::c_code) {
     finish_c();
