@@ -107,16 +107,23 @@ printf '\nEND\n' >> "$work/listing32.masm"
   refused_alone "$work/unit.gas" as --64 --fatal-warnings -o one.o one.asm
 } | sort -u > "$work/gas_refused"
 
+# A table without a pointer per name, which the loader would have to relocate at every start:
+# the names one after the other, and where each begins, with the end of the last at the end.
 table() {  # table NAME FILE
-  echo "inline constexpr std::array<std::string_view, $(wc -l < "$2")> $1 = {"
-  sed 's/.*/    "&",/' "$2"
+  echo "inline constexpr char $1_names[] ="
+  if [ -s "$2" ]; then sed 's/.*/    "&"/' "$2"; else echo '    ""'; fi
+  echo "    ;"
+  echo "inline constexpr std::array<std::uint16_t, $(($(wc -l < "$2") + 1))> $1_starts = {"
+  awk 'BEGIN { at = 0 } { printf "    %d,\n", at; at += length($0) }
+    END { printf "    %d,\n", at; if (at > 65535) exit 1 }' "$2"  # the starts are 16-bit
   echo "};"
   echo
 }
 {
   echo "// The names each syntax's tools refuse as a label, derived from the tools themselves by"
   echo "// tools/derive_reserved_names.sh: do not edit. Each table is sorted; the assemblers' words"
-  echo "// are in lower case and refused in any case, nasm's macros as they are written."
+  echo "// are in lower case and refused in any case, nasm's macros as they are written. A table is"
+  echo "// NAME_names, the names one after the other, and NAME_starts, where each begins."
   echo "// From: $(gcc --version | head -1); $(nasm -v); $(yasm --version | head -1);"
   fasm_version=$( (fasm 2>&1 || true) | sed -n 's/^flat assembler  version //p')
   llvm_version=$(dpkg-query -W -f='${Version}' llvm-14 2>/dev/null || echo 14)
@@ -124,7 +131,7 @@ table() {  # table NAME FILE
   echo "#pragma once"
   echo
   echo "#include <array>"
-  echo "#include <string_view>"
+  echo "#include <cstdint>"
   echo
   echo "namespace offsetdb::reserved_names {"
   echo

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <iterator>
-#include <span>
 #include <utility>
 
 #include "listing/reserved_names.inc"
@@ -181,20 +181,47 @@ bool is_listed(std::string_view list, std::string_view name, bool any_case) noex
   return false;
 }
 
-// True when a sorted table holds name; in lower case, when any_case.
-bool is_in_table(std::span<const std::string_view> table, std::string_view name,
-                 bool any_case) noexcept {
-  if (!any_case) {
-    return std::binary_search(table.begin(), table.end(), name);
+// A sorted table of names laid out one after the other, without a pointer for each.
+template <std::size_t count>
+struct NameTable {
+  const char* names;
+  const std::array<std::uint16_t, count>& starts;
+
+  [[nodiscard]] std::string_view name(std::size_t i) const noexcept {
+    return {names + starts[i], static_cast<std::size_t>(starts[i + 1] - starts[i])};
   }
-  std::array<char, 256> lowered{};
-  if (name.size() > lowered.size()) {
-    return false;  // longer than any label
+
+  // True when the table holds name; in lower case, when any_case.
+  [[nodiscard]] bool holds(std::string_view name_sought, bool any_case) const noexcept {
+    std::array<char, 256> lowered{};
+    if (any_case) {
+      if (name_sought.size() > lowered.size()) {
+        return false;  // longer than any label
+      }
+      std::transform(name_sought.begin(), name_sought.end(), lowered.begin(), lower);
+      name_sought = {lowered.data(), name_sought.size()};
+    }
+    std::size_t low = 0;
+    std::size_t high = count - 1;
+    while (low < high) {
+      const std::size_t middle = low + (high - low) / 2;
+      if (name(middle) < name_sought) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    return low < count - 1 && name(low) == name_sought;
   }
-  std::transform(name.begin(), name.end(), lowered.begin(), lower);
-  return std::binary_search(table.begin(), table.end(),
-                            std::string_view(lowered.data(), name.size()));
-}
+};
+
+template <std::size_t count>
+NameTable(const char*, const std::array<std::uint16_t, count>&) -> NameTable<count>;
+
+constexpr NameTable c_reserved{reserved_names::c_names, reserved_names::c_starts};
+constexpr NameTable masm_reserved{reserved_names::masm_names, reserved_names::masm_starts};
+constexpr NameTable nasm_reserved{reserved_names::nasm_names, reserved_names::nasm_starts};
+constexpr NameTable gas_reserved{reserved_names::gas_names, reserved_names::gas_starts};
 
 }  // namespace
 
@@ -216,20 +243,19 @@ bool is_reserved_label(std::string_view name, Syntax syntax) noexcept {
                                      (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z'));
     return implementation_name ||
            std::find(std::begin(c_keywords), std::end(c_keywords), name) != std::end(c_keywords) ||
-           is_in_table(reserved_names::c, name, false);
+           c_reserved.holds(name, false);
   }
   if (is_register(name) || is_listed(assembler_words, name, true)) {
     return true;
   }
   switch (syntax) {
     case Syntax::masm:
-      return is_in_table(reserved_names::masm, name, true);
+      return masm_reserved.holds(name, true);
     case Syntax::nasm:
       // nasm's macros are as they are written; its words, in any case.
-      return is_in_table(reserved_names::nasm, name, true) ||
-             is_in_table(reserved_names::nasm, name, false);
+      return nasm_reserved.holds(name, true) || nasm_reserved.holds(name, false);
     default:
-      return is_in_table(reserved_names::gas, name, true);
+      return gas_reserved.holds(name, true);
   }
 }
 
