@@ -261,6 +261,11 @@ TEST(listing_test, reader_stops_where_a_listing_stops_making_sense) {
       {"V DB 99999999999999999999", 1, 6, "a value from -128 to 255"},
       {"V DB -", 1, 7, "a digit"},
       {"V DB -x", 1, 7, "a digit"},
+      // Deep in a run, where values are read eight bytes at a time.
+      {"V DB " + repeat("1,", 20) + "256,1", 1, 46, "a value from -128 to 255"},
+      {"V DB " + repeat("12,", 10) + "1-2,3", 1, 37, "a comma or the end of the line"},
+      {"V DB " + repeat("7,", 12) + ",1", 1, 30, "a value"},
+      {"V DB " + repeat("-9,", 12) + "-,1", 1, 43, "a digit"},
       {"V DB 1F", 1, 7, "a digit"},
       {"V DB 0x", 1, 8, "a digit"},
       {"V DB 100h", 1, 6, "a value from -128 to 255"},

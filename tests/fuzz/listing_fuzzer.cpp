@@ -75,9 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::string_view before[] = {
       "; made by hand\n.data\nfirst DB 'a', 1\n", "        section .data\nfirst: db 0x1, 'b'\n",
       "\t.data\nfirst:\n\t.byte 'c', 010\n", "#include <stddef.h>\nint first[] = {{1}, 2};\n"};
-  constexpr std::string_view after[] = {"\n.code\nmain PROC\n ret\nmain ENDP\nEND\n",
-                                        "\n        section .text\nmain: ret\n",
-                                        "\n\t.text\nmain:\n\tret\n", "\nint main(void) { return 0; }\n"};
+  constexpr std::string_view after[] = {
+      "\n.code\nmain PROC\n ret\nmain ENDP\nEND\n", "\n        section .text\nmain: ret\n",
+      "\n\t.text\nmain:\n\tret\n", "\nint main(void) { return 0; }\n"};
   const auto kind = static_cast<std::size_t>(syntax);
   const std::string program = std::string(before[kind]) + listing + std::string(after[kind]);
   check(read_in_pieces(program, piece, ok, "L") == bytes && ok, "listing not found in a program");
