@@ -61,9 +61,17 @@ struct ExistingFile {
   std::uint32_t group = 0;
   /// The access control list beyond the permission bits, as the system stores it; empty when
   /// the file has none. access_list_kept is false when there is one that cannot be carried over.
-  std::array<unsigned char, 1024> access_list{};
+  std::array<unsigned char, 1024> access_list;  // room that only access_list_size bytes fill
   std::size_t access_list_size = 0;
   bool access_list_kept = true;
+
+  /// Forgets what was known, leaving the list's room as it is: a run writes it at most once.
+  void forget() noexcept {
+    kind = FileKind::absent;
+    mode = owner = group = 0;
+    access_list_size = 0;
+    access_list_kept = true;
+  }
 };
 
 /// Follows symbolic links from path to the name of what they lead to, which may not exist yet,

@@ -208,7 +208,7 @@ int resolve_links(const char* path, std::span<char, max_path_size> resolved) noe
 }
 
 int inspect_file(const char* path, ExistingFile& existing) noexcept {
-  existing = {};
+  existing.forget();
   struct stat info {};
   if (lstat(path, &info) != 0) {
     return errno == ENOENT ? 0 : errno;

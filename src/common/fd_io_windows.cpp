@@ -210,7 +210,7 @@ int resolve_links(const char* path, std::span<char, max_path_size> resolved) noe
 }
 
 int inspect_file(const char* path, ExistingFile& existing) noexcept {
-  existing = {};
+  existing.forget();
   const HANDLE file = CreateFileA(
       path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
       FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);

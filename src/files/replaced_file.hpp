@@ -23,7 +23,9 @@ inline constexpr int replacement_is_input = -1;
 /// An output file on its way to replacing its target.
 class ReplacedFile {
  public:
-  ReplacedFile() noexcept = default;
+  // The paths' room is left as it is: clearing 8 KiB for each save would cost more than the
+  // save's own work.
+  ReplacedFile() noexcept { temp_path_[0] = '\0'; }
   ReplacedFile(const ReplacedFile&) = delete;
   ReplacedFile& operator=(const ReplacedFile&) = delete;
   ~ReplacedFile() { abandon(); }
@@ -58,9 +60,9 @@ class ReplacedFile {
   Route route_ = Route::none;
   int fd_ = -1;
   int target_fd_ = -1;  // the target, open for a copy
-  ExistingFile existing_{};
-  std::array<char, max_path_size> target_{};     // the target, links followed
-  std::array<char, max_path_size> temp_path_{};  // empty while no named file is this run's
+  ExistingFile existing_;
+  std::array<char, max_path_size> target_;     // the target, links followed
+  std::array<char, max_path_size> temp_path_;  // empty while no named file is this run's
 };
 
 }  // namespace offsetdb
