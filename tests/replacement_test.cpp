@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -137,6 +138,25 @@ TEST(replacement_test, temporary_file_is_private_until_its_bytes_are_complete) {
     EXPECT_TRUE(read_file(dir.file("secret.inc")) == listing_of(text));
     EXPECT_EQ(names_in(dir), (std::vector<std::string>{"secret.inc", "text"}));
   }
+}
+
+// With every name it tries taken by somebody else, the run fails and removes none of them.
+TEST(replacement_test, names_taken_by_others_stay_theirs) {
+  const TempDir dir;
+  write_file(dir.file("text"), "Hello");
+  write_file(dir.file("out.inc"), previous);
+  // 'q' is digit 113 % 36 of the names' alphabet: the one name every attempt makes.
+  write_file(dir.file(".offsetdb-ffffff"), "theirs");
+  setenv("LD_PRELOAD", FIXED_RANDOM, 1);
+  setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);  // for a sanitized build
+  const Outcome run = run_program(dir, {.args = {"-o", "out.inc", "text"}});
+  unsetenv("LD_PRELOAD");
+  unsetenv("ASAN_OPTIONS");
+  expect_status(run, 1);
+  EXPECT_EQ(run.errors, "offsetdb: out.inc: File exists\n");
+  EXPECT_EQ(read_file(dir.file("out.inc")), previous);
+  EXPECT_EQ(read_file(dir.file(".offsetdb-ffffff")), "theirs");
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{".offsetdb-ffffff", "out.inc", "text"}));
 }
 
 TEST(replacement_test, temporary_names_come_from_the_random_source) {
