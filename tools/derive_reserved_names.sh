@@ -109,11 +109,11 @@ printf '\nEND\n' >> "$work/listing32.masm"
 
 # A table without a pointer per name, which the loader would have to relocate at every start:
 # the names one after the other, and where each begins, with the end of the last at the end.
-table() {  # table NAME FILE
-  echo "inline constexpr char $1_names[] ="
+table() {  # table NAME FILE ATTRIBUTES
+  echo "$3 constexpr char $1_names[] ="
   if [ -s "$2" ]; then sed 's/.*/    "&"/' "$2"; else echo '    ""'; fi
   echo "    ;"
-  echo "inline constexpr std::array<std::uint16_t, $(($(wc -l < "$2") + 1))> $1_starts = {"
+  echo "OFFSETDB_WITH_THEM constexpr std::array<std::uint16_t, $(($(wc -l < "$2") + 1))> $1_starts = {"
   awk 'BEGIN { at = 0 } { printf "    %d,\n", at; at += length($0) }
     END { printf "    %d,\n", at; if (at > 65535) exit 1 }' "$2"  # the starts are 16-bit
   echo "};"
@@ -133,12 +133,22 @@ table() {  # table NAME FILE
   echo "#include <array>"
   echo "#include <cstdint>"
   echo
+  echo "// Apart from every other constant, where the build asks for it (ELF): the kernel maps up to"
+  echo "// 64 KiB around each page a program reads, and every run would count these in its memory."
+  echo "#if OFFSETDB_NAMES_APART"
+  echo "#define OFFSETDB_WITH_THEM [[gnu::section(\".offsetdb_names\")]]"
+  echo "#define OFFSETDB_APART alignas(65536) OFFSETDB_WITH_THEM"
+  echo "#else"
+  echo "#define OFFSETDB_WITH_THEM"
+  echo "#define OFFSETDB_APART"
+  echo "#endif"
+  echo
   echo "namespace offsetdb::reserved_names {"
   echo
-  table c "$work/c_refused"
-  table masm "$work/masm_refused"
-  table nasm "$work/nasm_refused"
-  table gas "$work/gas_refused"
+  table c "$work/c_refused" OFFSETDB_APART
+  table masm "$work/masm_refused" OFFSETDB_WITH_THEM
+  table nasm "$work/nasm_refused" OFFSETDB_WITH_THEM
+  table gas "$work/gas_refused" OFFSETDB_WITH_THEM
   echo "}  // namespace offsetdb::reserved_names"
 } > "$out"
 wc -l "$work"/*_refused

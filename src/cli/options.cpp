@@ -171,7 +171,8 @@ Options parse_options(int argc, char* argv[]) noexcept {
   if (optind < argc) {
     return usage_error("extra operand ", argv[optind]);
   }
-  if (options.mode != Mode::decode &&
+  // VarName is no tool's word: only a label of the user's needs looking up.
+  if (options.mode != Mode::decode && options.label_given &&
       is_reserved_label(options.style.label, options.style.syntax)) {
     return usage_error("invalid label ", options.style.label,
                        ": its assemblers or compilers reserve it");
