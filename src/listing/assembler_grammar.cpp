@@ -94,12 +94,7 @@ void ListingReader::dispatch(char c) noexcept {
       }
       return;
     case State::digits:
-      if (take_digit(c)) {
-        return;
-      }
-      end_value();
-      if (state_ != State::failed) {
-        state_ = State::after_value;
+      if (!take_digit_or_end(c, State::after_value)) {
         dispatch(c);
       }
       return;

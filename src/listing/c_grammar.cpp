@@ -170,12 +170,7 @@ void ListingReader::dispatch_c(char c) noexcept {
       }
       return;
     case State::c_digits:
-      if (take_digit(c)) {
-        return;
-      }
-      end_value();
-      if (state_ != State::failed) {
-        state_ = State::c_after_value;
+      if (!take_digit_or_end(c, State::c_after_value)) {
         dispatch_c(c);
       }
       return;

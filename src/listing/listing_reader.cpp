@@ -221,6 +221,20 @@ bool ListingReader::take_digit(char c) noexcept {
   return true;
 }
 
+// Takes c into the value, or ends the value before it and goes on in after; false when c is
+// then the grammar's to read.
+bool ListingReader::take_digit_or_end(char c, State after) noexcept {
+  if (take_digit(c)) {
+    return true;
+  }
+  end_value();
+  if (failed()) {
+    return true;
+  }
+  state_ = after;
+  return false;
+}
+
 void ListingReader::end_value() noexcept {
   if (digit_count_ == 0) {
     fail(column_, a_digit);  // a radix prefix with no digit after it

@@ -121,6 +121,7 @@ class ListingReader {
   void end_word(char next) noexcept;
   void start_value(char c) noexcept;
   bool take_digit(char c) noexcept;
+  bool take_digit_or_end(char c, State after) noexcept;
   void end_value() noexcept;
   void emit(std::uint32_t value) noexcept;
   void end_c_word() noexcept;
