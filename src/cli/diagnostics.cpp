@@ -17,41 +17,44 @@ void report(std::string_view name, std::string_view reason) noexcept {
   errors.write("\n");
 }
 
-void report_at(std::string_view name, std::uint64_t line, std::uint64_t column,
-               std::string_view expected) noexcept {
-  ConsoleOutput errors(standard_error);
+namespace {
+
+// "offsetdb: NAME:LINE:COLUMN: ", where a listing stops.
+void write_place(ConsoleOutput& errors, std::string_view name, std::uint64_t line,
+                 std::uint64_t column) noexcept {
   errors.write("offsetdb: ");
   errors.write(name);
   errors.write(":");
   errors.write(Decimal(line).view());
   errors.write(":");
   errors.write(Decimal(column).view());
-  errors.write(": expected ");
-  errors.write(expected);
-  errors.write("\n");
+  errors.write(": ");
 }
+
+}  // namespace
 
 void report_read_error(std::string_view name, const ReadError& error,
                        std::string_view label) noexcept {
-  if (error.fault == ReadFault::unexpected) {
-    report_at(name, error.line, error.column, error.expected);
-    return;
-  }
   ConsoleOutput errors(standard_error);
-  errors.write("offsetdb: ");
-  errors.write(name);
-  if (error.fault == ReadFault::not_found) {
-    errors.write(": no listing labelled ");
-    errors.write(label);
-  } else {
-    errors.write(":");
-    errors.write(Decimal(error.line).view());
-    errors.write(":");
-    errors.write(Decimal(error.column).view());
-    errors.write(": a second listing labelled ");
-    errors.write(label);
-    errors.write(", after the one on line ");
-    errors.write(Decimal(error.first_line).view());
+  switch (error.fault) {
+    case ReadFault::unexpected:
+      write_place(errors, name, error.line, error.column);
+      errors.write("expected ");
+      errors.write(error.expected);
+      break;
+    case ReadFault::not_found:
+      errors.write("offsetdb: ");
+      errors.write(name);
+      errors.write(": no listing labelled ");
+      errors.write(label);
+      break;
+    case ReadFault::defined_again:
+      write_place(errors, name, error.line, error.column);
+      errors.write("a second listing labelled ");
+      errors.write(label);
+      errors.write(", after the one on line ");
+      errors.write(Decimal(error.first_line).view());
+      break;
   }
   errors.write("\n");
 }

@@ -12,11 +12,8 @@ namespace offsetdb {
 /// Says that name failed for reason.
 void report(std::string_view name, std::string_view reason) noexcept;
 
-/// Says where in the listing name the reading stopped and what it expected there.
-void report_at(std::string_view name, std::uint64_t line, std::uint64_t column,
-               std::string_view expected) noexcept;
-
-/// Says why reading the listing name for the data under label failed.
+/// Says why reading the listing name, for the data under label, failed: where it stopped making
+/// sense and what was expected there, or what became of the label.
 void report_read_error(std::string_view name, const ReadError& error,
                        std::string_view label) noexcept;
 

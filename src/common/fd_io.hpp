@@ -15,8 +15,8 @@ inline constexpr int standard_output = 1;
 inline constexpr int standard_error = 2;
 
 /// Readies the process: a reader that goes away and a file size limit turn into failed writes
-/// rather than signals, an interrupt removes the temporary file named for it, and a standard
-/// stream that was closed stays unusable while no file can take its number.
+/// rather than signals, and a standard stream that was closed stays unusable while no file can
+/// take its number.
 void prepare_process() noexcept;
 
 /// Makes standard input and output carry bytes as they are, for the batch modes. The dialogue's
@@ -128,7 +128,8 @@ void fill_random(void* data, std::size_t size) noexcept;
 void remove_on_interrupt(const char* path) noexcept;
 
 /// Holds interrupts back until release_interrupts, so that a file and the name an interrupt
-/// removes change together; the two do not nest.
+/// removes change together; the two do not nest. The first hold sets up the interrupts'
+/// handling, before any name is there to remove.
 void hold_interrupts() noexcept;
 
 /// Lets interrupts through again, one that came meanwhile first.

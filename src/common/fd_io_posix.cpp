@@ -47,6 +47,7 @@ std::atomic<const char*> interrupt_removes{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free, "read in a signal handler");
 sigset_t held_before;
 bool broken_pipe_ignored_from_start = false;
+bool interrupts_handled = false;
 
 constexpr int interrupts[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -125,12 +126,6 @@ void prepare_process() noexcept {
   broken_pipe_ignored_from_start = is_ignored(SIGPIPE);
   set_handler(SIGPIPE, SIG_IGN);
   set_handler(SIGXFSZ, SIG_IGN);
-  // An interrupt that whoever started the program ignores stays ignored, as for any tool.
-  for (const int interrupt : interrupts) {
-    if (!is_ignored(interrupt)) {
-      set_handler(interrupt, on_interrupt);
-    }
-  }
   // A file opened later would otherwise be given a closed stream's number and receive what is
   // meant for that stream. Opened the wrong way round, /dev/null keeps the number taken and
   // fails every use, as the closed stream would.
@@ -336,6 +331,16 @@ void remove_on_interrupt(const char* path) noexcept {
 }
 
 void hold_interrupts() noexcept {
+  // Only a run that makes a temporary file has one for an interrupt to remove. An interrupt
+  // that whoever started the program ignores stays ignored, as for any tool.
+  if (!interrupts_handled) {
+    interrupts_handled = true;
+    for (const int interrupt : interrupts) {
+      if (!is_ignored(interrupt)) {
+        set_handler(interrupt, on_interrupt);
+      }
+    }
+  }
   const sigset_t set = interrupt_set();
   sigprocmask(SIG_BLOCK, &set, &held_before);
 }

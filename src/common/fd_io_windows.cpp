@@ -109,7 +109,6 @@ BOOL WINAPI on_console_interrupt(DWORD event) {
 }  // namespace
 
 void prepare_process() noexcept {
-  SetConsoleCtrlHandler(on_console_interrupt, TRUE);
   // A file opened later would otherwise be given a closed stream's number and receive what is
   // meant for that stream. Opened the wrong way round, NUL keeps the number taken and fails
   // every use, as the closed stream would.
@@ -332,6 +331,11 @@ void remove_on_interrupt(const char* path) noexcept {
 }
 
 void hold_interrupts() noexcept {
+  // Only a run that makes a temporary file has one for an interrupt to remove.
+  static bool handled = false;
+  if (!handled) {
+    handled = SetConsoleCtrlHandler(on_console_interrupt, TRUE) != 0;
+  }
   AcquireSRWLockExclusive(&interrupt_lock);
 }
 

@@ -193,11 +193,6 @@ void ListingReader::end_line() noexcept {
     case State::after_comma:
       continued_ = true;
       break;
-    case State::skipped:
-    case State::skipped_quoted:
-    case State::skipped_comment:
-      skip_continued_ = last_skipped_ == ',';
-      break;
     default:
       break;
   }
@@ -354,11 +349,13 @@ void ListingReader::end_pending_label() noexcept {
   pending_ = Owner::none;
 }
 
+bool ListingReader::skipping() const noexcept {
+  return state_ == State::skipped || state_ == State::skipped_quoted ||
+         state_ == State::skipped_comment;
+}
+
 void ListingReader::end_program_line() noexcept {
-  if (state_ != State::skipped && state_ != State::skipped_quoted &&
-      state_ != State::skipped_comment) {
-    skip_continued_ = false;
-  }
+  skip_continued_ = skipping() && last_skipped_ == ',';
   label_allowed_ = true;
   label_owner_ = Owner::none;
 }

@@ -84,7 +84,6 @@ class ListingReader {
     skipped,          // in a line of a whole program that holds none of the listing
     skipped_quoted,   // in a string or character in such a line
     skipped_comment,  // in a comment in such a line
-    bom,              // in a UTF-8 byte-order mark at the start
     // A C listing.
     c_code,           // outside the initializer
     c_word,           // in a name outside it
@@ -134,6 +133,7 @@ class ListingReader {
   void end_pending_label() noexcept;
   void define(Owner owner, std::uint64_t line, std::uint64_t column) noexcept;
   void end_program_line() noexcept;
+  [[nodiscard]] bool skipping() const noexcept;
   void add_word_char(char c) noexcept;
   [[nodiscard]] std::string_view word() const noexcept;
   [[nodiscard]] bool word_is(std::string_view directive) const noexcept;
