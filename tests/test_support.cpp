@@ -35,8 +35,8 @@ void set_nonblocking(int fd) {
 }
 
 // Runs in the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void start_child(const TempDir& dir, const Launch& launch, char* const argv[],
-                              int input, int output, int errors) {
+[[noreturn]] void start_child(const TempDir& dir, const Launch& launch, const char* program,
+                              char* const argv[], int input, int output, int errors) {
   signal(SIGPIPE, launch.ignore_broken_pipe ? SIG_IGN : SIG_DFL);
   signal(SIGXFSZ, SIG_DFL);
   if (launch.file_size_limit) {
@@ -81,7 +81,7 @@ void set_nonblocking(int fd) {
   } else if (dup2(errors, STDERR_FILENO) < 0) {
     _exit(126);
   }
-  execv(program_path(), argv);
+  execv(program, argv);
   _exit(127);
 }
 
@@ -242,12 +242,26 @@ Outcome run_program(const TempDir& dir, const Launch& launch) {
     argv.push_back(word.data());
   }
   argv.push_back(nullptr);
+  // The build may lie where another user cannot reach it, as under a private temporary folder.
+  std::optional<TempDir> reachable;
+  std::string program = program_path();
+  if (launch.user) {
+    reachable.emplace();
+    program = reachable->file("offsetdb");
+    std::filesystem::copy_file(program_path(), program);
+    std::filesystem::permissions(reachable->path(), std::filesystem::perms::owner_all |
+                                                        std::filesystem::perms::group_read |
+                                                        std::filesystem::perms::group_exec |
+                                                        std::filesystem::perms::others_read |
+                                                        std::filesystem::perms::others_exec);
+  }
   const pid_t child = fork();
   if (child < 0) {
     fail_with_errno("fork");
   }
   if (child == 0) {
-    start_child(dir, launch, argv.data(), input.read_end, output.write_end, errors.write_end);
+    start_child(dir, launch, program.c_str(), argv.data(), input.read_end, output.write_end,
+                errors.write_end);
   }
   input.close_read();
   output.close_write();

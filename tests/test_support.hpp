@@ -28,7 +28,8 @@ struct Launch {
   bool ignore_broken_pipe = false;           ///< SIGPIPE is ignored, as some parents do.
   std::optional<std::uint64_t> file_size_limit{};  ///< RLIMIT_FSIZE; SIGXFSZ as by default.
   std::optional<unsigned> umask{};                 ///< The file-creation mask.
-  std::optional<unsigned> user{};                  ///< Runs as this user and group, from root.
+  std::optional<unsigned> user{};  ///< Runs as this user and group, from root, a copy of the
+                                   ///< program that the user can reach wherever the build is.
 };
 
 /// What a run of the program did.
