@@ -192,7 +192,8 @@ TEST(batch_test, usage_errors_exit_2_and_write_nothing) {
        "most 240\n"},
       {{"-o", "out", "text", "more"}, "offsetdb: extra operand 'more'\n"},
       {{"-o", "out", "-d", "-c", "5"},
-       "offsetdb: --per-line and --decoder shape a listing; they do not apply to --decode\n"},
+       "offsetdb: --per-line, --decoder and --cpu shape a listing; they do not apply to "
+       "--decode\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

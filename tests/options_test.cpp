@@ -87,7 +87,7 @@ TEST(options_test, usage_errors_name_the_problem) {
   const std::string count_rule = " for --per-line: a number from 1 to 65535";
   const std::string reserved = ": its assemblers or compilers reserve it";
   const std::string shapes =
-      "--per-line and --decoder shape a listing; they do not apply to --decode";
+      "--per-line, --decoder and --cpu shape a listing; they do not apply to --decode";
   struct Case {
     std::vector<std::string> words;
     std::string message;

@@ -4,6 +4,7 @@
 // the text back. The example programs the README shows are built and run the same way.
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -188,45 +189,143 @@ void PrintTo(const Linking& linking, std::ostream* out) {
   *out << linking.name;
 }
 
-// --fatal-warnings: a unit that left the stack executable would make ld warn.
-const Linking linkings[] = {
-    {"nasm",
-     {"-s", "nasm"},
-     {{"nasm", "-f", "elf64", "-w+all", "-Werror", "-o", "{dir}/unit.o", "{dir}/unit"},
-      {"gcc", "-Wall", "-Werror", "-DLABEL=Msg", "-Wl,--fatal-warnings", "-o", "{dir}/program",
-       "{source}/decoder_driver.c", "{dir}/unit.o"}}},
-    {"gas",
-     {"-s", "gas"},
-     {{"as", "--64", "--fatal-warnings", "-o", "{dir}/unit.o", "{dir}/unit"},
-      {"gcc", "-Wall", "-Werror", "-DLABEL=Msg", "-Wl,--fatal-warnings", "-o", "{dir}/program",
-       "{source}/decoder_driver.c", "{dir}/unit.o"}}},
-    // An object converted from COFF has no .note.GNU-stack: the stack is marked by hand.
-    {"masm",
-     {"-s", "masm"},
-     {{"sh", "-c", "cp {dir}/unit {dir}/unit.asm"},
-      {"llvm-ml-14", "-m64", "/c", "/Fo{dir}/unit.obj", "{dir}/unit.asm"},
-      {"objcopy", "-O", "elf64-x86-64", "{dir}/unit.obj", "{dir}/unit.o"},
-      {"gcc", "-Wall", "-Werror", "-DLABEL=Msg", "-DMICROSOFT_X64", "-z", "noexecstack",
-       "-Wl,--fatal-warnings", "-o", "{dir}/program", "{source}/decoder_driver.c",
-       "{dir}/unit.o"}}},
-    {"c",
-     {"-s", "c"},
-     {{"gcc", "-std=c11", "-Wall", "-Wextra", "-pedantic", "-Werror", "-DLABEL=Msg", "-o",
-       "{dir}/program", "{source}/decoder_driver.c", "-x", "c", "{dir}/unit"}}},
-    {"c_as_cxx",
-     {"-s", "c"},
-     {{"g++", "-std=c++20", "-Wall", "-Wextra", "-pedantic", "-Werror", "-x", "c++", "-c", "-o",
-       "{dir}/unit.o", "{dir}/unit"},
-      {"gcc", "-std=c11", "-Wall", "-Wextra", "-pedantic", "-Werror", "-DLABEL=Msg", "-c", "-o",
-       "{dir}/driver.o", "{source}/decoder_driver.c"},
-      {"g++", "-o", "{dir}/program", "{dir}/driver.o", "{dir}/unit.o"}}},
+// A processor: its C compiler, the harness that checks its calling convention, and how its
+// programs run here. Cross-built programs are static, so that qemu needs no library path.
+struct Processor {
+  std::string cpu;
+  std::string compiler;
+  std::string harness;                     // tests/harness/NAME.S
+  std::vector<std::string> run;            // before the program: qemu-user for another processor
+  std::vector<std::string> unsigned_char;  // for g++, where the processor's char is unsigned
+  std::vector<std::vector<std::string>> drivers;  // the ways of building the driver
 };
 
-class decoder_test : public ::testing::TestWithParam<Linking> {};
+const Processor processors[] = {
+    {"x86_64", "gcc", "system_v_x86_64", {}, {}, {{}}},
+    {"i386", "i686-linux-gnu-gcc", "cdecl_i386", {}, {"-m32"}, {{}}},
+    {"aarch64",
+     "aarch64-linux-gnu-gcc",
+     "aapcs64",
+     {"qemu-aarch64"},
+     {"-funsigned-char"},
+     {{"-static"}}},
+    // Debian's armhf compiler makes Thumb code by default; the routine is A32 code.
+    {"arm",
+     "arm-linux-gnueabihf-gcc",
+     "aapcs32",
+     {"qemu-arm"},
+     {"-funsigned-char"},
+     {{"-static", "-marm"}, {"-static", "-mthumb"}}},
+    {"riscv64",
+     "riscv64-linux-gnu-gcc",
+     "riscv64_lp64d",
+     {"qemu-riscv64"},
+     {"-funsigned-char"},
+     {{"-static"}}},
+};
 
-TEST_P(decoder_test, linked_routine_turns_the_codes_back_into_the_text) {
-  const Linking& linking = GetParam();
-  if (lacks_tools(linking.commands)) {
+// A unit of one syntax made into {dir}/unit.o, and what the driver needs to call it.
+struct Build {
+  Command make_object;
+  std::string tool;  // the tool make_object runs, to skip without it
+  std::vector<std::string> driver_flags;
+  bool has_stack_note;  // nasm and GNU as objects mark the stack, COFF ones converted do not
+  std::string harness;  // when not the processor's own
+};
+
+Build build_for(const Processor& processor, const std::string& syntax) {
+  const bool x86_64 = processor.cpu == "x86_64";
+  if (syntax == "masm") {
+    // An object converted from COFF has no .note.GNU-stack: the stack is marked by hand.
+    return {
+        {"sh", "-c",
+         std::string("cp {dir}/unit {dir}/unit.asm && llvm-ml-14 ") + (x86_64 ? "-m64" : "-m32") +
+             " /c /Fo{dir}/unit.obj {dir}/unit.asm > /dev/null && objcopy -O " +
+             (x86_64 ? "elf64-x86-64" : "elf32-i386") + " {dir}/unit.obj {dir}/unit.o"},
+        "llvm-ml-14",
+        {x86_64 ? "-DMICROSOFT_X64" : "-DDECORATED", "-z", "noexecstack"},
+        false,
+        x86_64 ? "microsoft_x64" : ""};
+  }
+  if (syntax == "nasm") {
+    return {{"nasm", "-f", x86_64 ? "elf64" : "elf32", "-w+all", "-Werror", "-o", "{dir}/unit.o",
+             "{dir}/unit"},
+            "nasm",
+            {},
+            true,
+            ""};
+  }
+  if (syntax == "gas") {
+    return {{processor.compiler, "-c", "-x", "assembler", "-Wa,--fatal-warnings", "-o",
+             "{dir}/unit.o", "{dir}/unit"},
+            processor.compiler,
+            {},
+            true,
+            ""};
+  }
+  return {{processor.compiler, "-std=c11", "-Wall", "-Wextra", "-pedantic", "-Werror", "-c", "-x",
+           "c", "-o", "{dir}/unit.o", "{dir}/unit"},
+          processor.compiler,
+          {},
+          false,
+          ""};
+}
+
+// True when readelf shows the object's .note.GNU-stack section, without the X flag.
+::testing::AssertionResult marks_stack_not_executable(const TempDir& dir) {
+  const ToolRun sections = run_tool(dir, {"readelf", "-SW", dir.file("unit.o")});
+  const std::size_t at = sections.output.find(".note.GNU-stack");
+  if (sections.exit_status != 0 || at == std::string::npos) {
+    return ::testing::AssertionFailure() << "no .note.GNU-stack: " << sections.output;
+  }
+  // After the name: type, address, offset, size, entry size, the flags if any, link, info,
+  // alignment.
+  std::istringstream line(sections.output.substr(at, sections.output.find('\n', at) - at));
+  std::vector<std::string> fields;
+  for (std::string field; line >> field;) {
+    fields.push_back(field);
+  }
+  if (fields.size() == 10 && fields[6].find('X') != std::string::npos) {
+    return ::testing::AssertionFailure() << "executable stack: " << line.str();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+struct Pairing {
+  const Processor* processor;
+  std::string syntax;
+};
+
+void PrintTo(const Pairing& pairing, std::ostream* out) {
+  *out << pairing.processor->cpu << "_" << pairing.syntax;
+}
+
+std::vector<Pairing> pairings() {
+  std::vector<Pairing> all;
+  for (const Processor& processor : processors) {
+    const bool x86 = processor.cpu == "x86_64" || processor.cpu == "i386";
+    for (const char* syntax : {"masm", "nasm", "gas", "c"}) {
+      if (x86 || std::string(syntax) == "gas" || std::string(syntax) == "c") {
+        all.push_back({&processor, syntax});
+      }
+    }
+  }
+  return all;
+}
+
+class decoder_test : public ::testing::TestWithParam<Pairing> {};
+
+// --fatal-warnings: a unit that left the stack executable would make ld warn (the aarch64 and
+// riscv64 linkers never do, hence the look at the object too).
+TEST_P(decoder_test, linked_routine_keeps_what_it_must_and_turns_the_codes_back_into_the_text) {
+  const Processor& processor = *GetParam().processor;
+  const std::string& syntax = GetParam().syntax;
+  const Build build = build_for(processor, syntax);
+  std::vector<Command> tools = {{processor.compiler}, {"readelf"}, {build.tool}};
+  if (!processor.run.empty()) {
+    tools.push_back(processor.run);
+  }
+  if (lacks_tools(tools)) {
     return;
   }
   for (const std::size_t length : lengths) {
@@ -234,18 +333,55 @@ TEST_P(decoder_test, linked_routine_turns_the_codes_back_into_the_text) {
     const TempDir dir;
     const std::string text = random_bytes(length, static_cast<unsigned>(length) + 1);
     write_file(dir.file("text"), text);
-    std::vector<std::string> args = linking.options;
-    args.insert(args.end(), {"--decoder", "-n", "Msg", "-o", "unit", "text"});
-    ASSERT_EQ(run_program(dir, {.args = args}).exit_status, 0);
-    run_all(dir, linking.commands);
-    const ToolRun program = run_tool(dir, {dir.file("program")});
-    EXPECT_EQ(program.exit_status, 0);
-    EXPECT_TRUE(program.output == text);
+    ASSERT_EQ(run_program(dir, {.args = {"--cpu=" + processor.cpu, "-s", syntax, "--decoder", "-n",
+                                         "Msg", "-o", "unit", "text"}})
+                  .exit_status,
+              0);
+    run_all(dir, {build.make_object});
+    if (build.has_stack_note) {
+      EXPECT_TRUE(marks_stack_not_executable(dir));
+    }
+    const std::string harness = build.harness.empty() ? processor.harness : build.harness;
+    for (const std::vector<std::string>& driver : processor.drivers) {
+      SCOPED_TRACE(::testing::PrintToString(driver));
+      Command link = {processor.compiler, "-Wall", "-Werror", "-DLABEL=Msg"};
+      link.insert(link.end(), build.driver_flags.begin(), build.driver_flags.end());
+      link.insert(link.end(), driver.begin(), driver.end());
+      link.insert(link.end(),
+                  {"-Wl,--fatal-warnings", "-o", "{dir}/program", "{source}/decoder_driver.c",
+                   "{source}/harness/" + harness + ".S", "{dir}/unit.o"});
+      run_all(dir, {link});
+      Command run = processor.run;
+      run.push_back(dir.file("program"));
+      const ToolRun program = run_tool(dir, run);
+      EXPECT_EQ(program.exit_status, 0);
+      EXPECT_TRUE(program.output == text);
+    }
+    if (syntax == "c") {
+      // The same unit is C++20 too: linked with the driver where g++ makes the processor's
+      // code, compiled as that processor's char would be elsewhere.
+      if (processor.cpu == "x86_64") {
+        run_all(dir, {{"g++", "-std=c++20", "-Wall", "-Wextra", "-pedantic", "-Werror", "-x", "c++",
+                       "-c", "-o", "{dir}/unit.o", "{dir}/unit"},
+                      {"gcc", "-Wall", "-Werror", "-DLABEL=Msg", "-o", "{dir}/program",
+                       "{source}/decoder_driver.c", "{source}/harness/system_v_x86_64.S",
+                       "{dir}/unit.o"}});
+        EXPECT_TRUE(run_tool(dir, {dir.file("program")}).output == text);
+      } else {
+        Command compile = {"g++", "-std=c++20", "-Wall", "-Wextra", "-pedantic", "-Werror"};
+        compile.insert(compile.end(), processor.unsigned_char.begin(),
+                       processor.unsigned_char.end());
+        compile.insert(compile.end(), {"-fsyntax-only", "-x", "c++", "{dir}/unit"});
+        run_all(dir, {compile});
+      }
+    }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(real, decoder_test, ::testing::ValuesIn(linkings),
-                         [](const auto& instance) { return std::string(instance.param.name); });
+INSTANTIATE_TEST_SUITE_P(real, decoder_test, ::testing::ValuesIn(pairings()),
+                         [](const auto& instance) {
+                           return instance.param.processor->cpu + "_" + instance.param.syntax;
+                         });
 
 // The README's example programs, built as their first lines say.
 const Linking examples[] = {

@@ -11,7 +11,7 @@
 namespace offsetdb {
 namespace {
 
-enum LongOnly : int { help_option = 256, version_option, decoder_option };
+enum LongOnly : int { help_option = 256, version_option, decoder_option, cpu_option };
 
 constexpr char short_options[] = ":o:n:c:s:d";  // ":" first: a missing argument returns ':'
 
@@ -21,6 +21,7 @@ constexpr option long_options[] = {
     {"per-line", required_argument, nullptr, 'c'},
     {"syntax", required_argument, nullptr, 's'},
     {"decoder", no_argument, nullptr, decoder_option},
+    {"cpu", required_argument, nullptr, cpu_option},
     {"decode", no_argument, nullptr, 'd'},
     {"help", no_argument, nullptr, help_option},
     {"version", no_argument, nullptr, version_option},
@@ -109,6 +110,7 @@ Options parse_options(int argc, char* argv[]) noexcept {
     return options;  // nothing to parse, not even, in a hostile start, the program's name
   }
   bool listing_option = false;
+  const char* cpu_name = nullptr;
   opterr = 0;  // the messages are the program's own
   optind = 0;  // starts afresh, even when parsed before
   for (;;) {
@@ -154,6 +156,17 @@ Options parse_options(int argc, char* argv[]) noexcept {
         options.style.decoder = true;
         listing_option = true;
         break;
+      case cpu_option: {
+        const std::optional<Cpu> cpu = cpu_named(optarg);
+        if (!cpu) {
+          return usage_error("invalid processor ", optarg,
+                             ": x86_64 (amd64), i386, aarch64 (arm64), arm (armhf) or riscv64");
+        }
+        options.style.cpu = *cpu;
+        cpu_name = optarg;
+        listing_option = true;
+        break;
+      }
       case 'd':
         options.mode = Mode::decode;
         break;
@@ -171,15 +184,26 @@ Options parse_options(int argc, char* argv[]) noexcept {
   if (optind < argc) {
     return usage_error("extra operand ", argv[optind]);
   }
+  if (cpu_name != nullptr && options.mode != Mode::decode &&
+      !supports(options.style.cpu, options.style.syntax)) {
+    return usage_error("processor ", cpu_name, " has no masm or nasm: write -s gas or -s c");
+  }
+  // The 32-bit MASM unit's names begin with '_', and MASM takes names of at most 247.
+  if (options.style.decoder && options.style.cpu == Cpu::i386 &&
+      options.style.syntax == Syntax::masm && options.style.label.size() == max_label_length) {
+    return usage_error("invalid label ", options.style.label,
+                       ": at most 239 characters in a 32-bit MASM unit, whose names begin with '_'");
+  }
   // VarName is no tool's word: only a label of the user's needs looking up.
   if (options.mode != Mode::decode && options.label_given &&
-      is_reserved_label(options.style.label, options.style.syntax)) {
+      is_reserved_label(options.style.label, options.style.syntax, options.style.cpu)) {
     return usage_error("invalid label ", options.style.label,
                        ": its assemblers or compilers reserve it");
   }
   if (options.mode == Mode::decode) {
     if (listing_option) {
-      return usage_error("--per-line and --decoder shape a listing; they do not apply to --decode");
+      return usage_error(
+          "--per-line, --decoder and --cpu shape a listing; they do not apply to --decode");
     }
     if (options.input == nullptr) {
       options.input = "-";
@@ -214,6 +238,8 @@ const std::string_view usage_text =
     "      --decoder        write a unit that assembles and links on its own, with\n"
     "                         NAME_len and a routine NAME_decode that turns the codes\n"
     "                         back into the text\n"
+    "      --cpu=NAME       write that routine for processor NAME: x86_64 (default),\n"
+    "                         i386, or with -s gas or c, aarch64, arm or riscv64\n"
     "  -d, --decode         read a listing from FILE and write its bytes\n"
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"

@@ -17,9 +17,9 @@ constexpr bool is_value_start(char c) noexcept {
 
 // The directives a unit opens with, in MASM's, nasm's and GNU as's words: a file that opens
 // with one is a whole program.
-constexpr std::string_view unit_directives[] = {"PUBLIC", ".DATA",   ".CODE",    ".MODEL",
-                                                "GLOBAL", "SECTION", "BITS",     "DEFAULT",
-                                                ".GLOBL", ".GLOBAL", ".SECTION", ".TEXT"};
+constexpr std::string_view unit_directives[] = {"PUBLIC",  ".DATA",    ".CODE", ".MODEL",  ".386",
+                                                "GLOBAL",  "SECTION",  "BITS",  "DEFAULT", ".GLOBL",
+                                                ".GLOBAL", ".SECTION", ".TEXT"};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "listing/listing_writer.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "common/decimal.hpp"
 #include "encoding/offset_code.hpp"
@@ -19,9 +20,12 @@ struct Layout {
   std::string_view full_tail;   // after a last code that fills its line
 };
 
+// A unit's text before the data and after it, each in pieces; the pieces not given are null.
+using Pieces = std::array<const char*, 5>;
 struct Unit {
-  std::string_view before;  // before the data
-  std::string_view after;   // after it
+  Pieces before;
+  Pieces after;
+  std::string_view decoration;  // what the unit's names begin with, before the label
 };
 
 constexpr PackedForms plain_forms = make_packed_forms("");
@@ -39,105 +43,290 @@ constexpr Layout layouts[] = {
 };
 
 constexpr Unit plain_units[] = {
-    {"", ""},
-    {"", ""},
-    {"", ""},
-    {"", "enum { {L}_len = {N} };\n"},
+    {{}, {}, ""},
+    {{}, {}, ""},
+    {{}, {}, ""},
+    {{}, {"enum { {L}_len = {N} };\n"}, ""},
 };
 
-constexpr Unit decoder_units[] = {
-    {"; {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
-     "; back into the text in place. Microsoft x64 calling convention.\n"
-     "PUBLIC {L}, {L}_len, {L}_decode\n"
-     ".data\n",
-     "\n"
-     "{L}_len QWORD {N}\n"
-     ".code\n"
-     "; {L}_decode(codes in rcx, length in rdx) adds to each byte its offset, modulo 256.\n"
-     "{L}_decode PROC\n"
-     "        xor     eax, eax\n"
-     "        test    rdx, rdx\n"
-     "        jz      {L}_done\n"
-     "{L}_next:\n"
-     "        add     [rcx + rax], al\n"
-     "        inc     rax\n"
-     "        cmp     rax, rdx\n"
-     "        jb      {L}_next\n"
-     "{L}_done:\n"
-     "        ret\n"
-     "{L}_decode ENDP\n"
-     "END\n"},
-    {"; {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
-     "; back into the text in place. System V x86-64 calling convention.\n"
-     "        global  {L}, {L}_len, {L}_decode\n"
-     "        section .data\n",
-     "        section .rodata\n"
-     "        align   8\n"
-     "{L}_len: dq {N}\n"
-     "        section .text\n"
-     "; {L}_decode(codes in rdi, length in rsi) adds to each byte its offset, modulo 256.\n"
-     "{L}_decode:\n"
-     "        xor     eax, eax\n"
-     "        test    rsi, rsi\n"
-     "        jz      .done\n"
-     ".next:  add     [rdi + rax], al\n"
-     "        inc     rax\n"
-     "        cmp     rax, rsi\n"
-     "        jb      .next\n"
-     ".done:  ret\n"
-     "        section .note.GNU-stack noalloc noexec nowrite progbits\n"},
-    {"# {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
-     "# back into the text in place. System V x86-64 calling convention.\n"
-     "        .data\n"
-     "        .globl  {L}\n",
-     "        .section .rodata\n"
-     "        .balign 8\n"
-     "        .globl  {L}_len\n"
-     "{L}_len:\n"
-     "        .quad   {N}\n"
-     "        .text\n"
-     "# {L}_decode(codes in rdi, length in rsi) adds to each byte its offset, modulo 256.\n"
-     "        .globl  {L}_decode\n"
-     "        .type   {L}_decode, @function\n"
-     "{L}_decode:\n"
-     "        xorl    %eax, %eax\n"
-     "        testq   %rsi, %rsi\n"
-     "        jz      .L{L}_done\n"
-     ".L{L}_next:\n"
-     "        addb    %al, (%rdi,%rax)\n"
-     "        incq    %rax\n"
-     "        cmpq    %rsi, %rax\n"
-     "        jb      .L{L}_next\n"
-     ".L{L}_done:\n"
-     "        ret\n"
-     "        .size   {L}_decode, .-{L}_decode\n"
-     "        .section .note.GNU-stack,\"\",@progbits\n"},
-    {"/* {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
-     "   back into the text in place. */\n"
-     "#include <stddef.h>\n"
-     "\n"
-     "#ifdef __cplusplus\n"
-     "extern \"C\" {\n"
-     "#endif\n"
-     "\n",
-     "extern const size_t {L}_len;\n"
-     "const size_t {L}_len = {N};\n"
-     "\n"
-     "/* Adds to each byte its offset, modulo 256. */\n"
-     "void {L}_decode(signed char *codes, size_t length);\n"
-     "void {L}_decode(signed char *codes, size_t length) {\n"
-     "  for (size_t i = 0; i < length; ++i) {\n"
-     "    codes[i] = (signed char)(unsigned char)((unsigned char)codes[i] + (unsigned char)i);\n"
-     "  }\n"
-     "}\n"
-     "\n"
-     "#ifdef __cplusplus\n"
-     "}\n"
-     "#endif\n"},
+// The units' texts, by processor. The C unit serves every processor.
+constexpr const char* c_before =
+    "/* {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
+    "   back into the text in place. */\n"
+    "#include <stddef.h>\n"
+    "\n"
+    "#ifdef __cplusplus\n"
+    "extern \"C\" {\n"
+    "#endif\n"
+    "\n";
+constexpr const char* c_after =
+    "extern const size_t {L}_len;\n"
+    "const size_t {L}_len = {N};\n"
+    "\n"
+    "/* Adds to each byte its offset, modulo 256. */\n"
+    "void {L}_decode(signed char *codes, size_t length);\n"
+    "void {L}_decode(signed char *codes, size_t length) {\n"
+    "  for (size_t i = 0; i < length; ++i) {\n"
+    "    codes[i] = (signed char)(unsigned char)((unsigned char)codes[i] + (unsigned char)i);\n"
+    "  }\n"
+    "}\n"
+    "\n"
+    "#ifdef __cplusplus\n"
+    "}\n"
+    "#endif\n";
+constexpr Unit c_unit = {{c_before}, {c_after}, ""};
+
+// Pieces the GNU as units of every processor share: the public data, the routine's public
+// length in read-only data, as wide as size_t, and the routine's frame.
+constexpr const char* gas_data =
+    "        .data\n"
+    "        .globl  {L}\n";
+constexpr const char* gas_length_64 =
+    "        .section .rodata\n"
+    "        .balign 8\n"
+    "        .globl  {L}_len\n"
+    "{L}_len:\n"
+    "        .quad   {N}\n"
+    "        .text\n";
+constexpr const char* gas_length_32 =
+    "        .section .rodata\n"
+    "        .balign 4\n"
+    "        .globl  {L}_len\n"
+    "{L}_len:\n"
+    "        .long   {N}\n"
+    "        .text\n";
+// ARM's GNU as takes "@" for a comment, so the units write "%function" and "%progbits"; "#"
+// first on a line is a comment on every processor.
+constexpr const char* gas_routine_start =
+    "        .globl  {L}_decode\n"
+    "        .type   {L}_decode, %function\n"
+    "{L}_decode:\n";
+constexpr const char* gas_routine_end =
+    "        .size   {L}_decode, .-{L}_decode\n"
+    "        .section .note.GNU-stack,\"\",%progbits\n";
+
+// In the order of Syntax, for each Cpu in its order; an empty unit is a syntax the processor's
+// tools lack.
+constexpr Unit decoder_units[][4] = {
+    // x86_64
+    {{{"; {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
+       "; back into the text in place. Microsoft x64 calling convention.\n"
+       "PUBLIC {L}, {L}_len, {L}_decode\n"
+       ".data\n"},
+      {"\n"
+       "{L}_len QWORD {N}\n"
+       ".code\n"
+       "; {L}_decode(codes in rcx, length in rdx) adds to each byte its offset, modulo 256.\n"
+       "{L}_decode PROC\n"
+       "        xor     eax, eax\n"
+       "        test    rdx, rdx\n"
+       "        jz      {L}_done\n"
+       "{L}_next:\n"
+       "        add     [rcx + rax], al\n"
+       "        inc     rax\n"
+       "        cmp     rax, rdx\n"
+       "        jb      {L}_next\n"
+       "{L}_done:\n"
+       "        ret\n"
+       "{L}_decode ENDP\n"
+       "END\n"},
+      ""},
+     {{"; {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
+       "; back into the text in place. System V x86-64 calling convention.\n"
+       "        global  {L}, {L}_len, {L}_decode\n"
+       "        section .data\n"},
+      {"        section .rodata\n"
+       "        align   8\n"
+       "{L}_len: dq {N}\n"
+       "        section .text\n"
+       "; {L}_decode(codes in rdi, length in rsi) adds to each byte its offset, modulo 256.\n"
+       "{L}_decode:\n"
+       "        xor     eax, eax\n"
+       "        test    rsi, rsi\n"
+       "        jz      .done\n"
+       ".next:  add     [rdi + rax], al\n"
+       "        inc     rax\n"
+       "        cmp     rax, rsi\n"
+       "        jb      .next\n"
+       ".done:  ret\n"
+       "        section .note.GNU-stack noalloc noexec nowrite progbits\n"},
+      ""},
+     {{"# {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
+       "# back into the text in place. System V x86-64 calling convention.\n",
+       gas_data},
+      {gas_length_64,
+       "# {L}_decode(codes in rdi, length in rsi) adds to each byte its offset, modulo 256.\n"
+       "        .globl  {L}_decode\n"
+       "        .type   {L}_decode, @function\n"
+       "{L}_decode:\n"
+       "        xorl    %eax, %eax\n"
+       "        testq   %rsi, %rsi\n"
+       "        jz      .L{L}_done\n"
+       ".L{L}_next:\n"
+       "        addb    %al, (%rdi,%rax)\n"
+       "        incq    %rax\n"
+       "        cmpq    %rsi, %rax\n"
+       "        jb      .L{L}_next\n"
+       ".L{L}_done:\n"
+       "        ret\n"
+       "        .size   {L}_decode, .-{L}_decode\n"
+       "        .section .note.GNU-stack,\"\",@progbits\n"},
+      ""},
+     c_unit},
+    // i386. 32-bit Windows C gives cdecl names a leading underscore: the MASM unit, which is
+    // for Windows, spells the names so.
+    {{{"; _{L}: the codes of a text, _{L}_len: their number, and _{L}_decode, which turns\n"
+       "; them back into the text in place: {L}, {L}_len and {L}_decode to C on 32-bit\n"
+       "; Windows. cdecl calling convention.\n"
+       ".386\n"
+       ".model flat\n"
+       "PUBLIC _{L}, _{L}_len, _{L}_decode\n"
+       ".data\n"},
+      {"\n"
+       "_{L}_len DWORD {N}\n"
+       ".code\n"
+       "; _{L}_decode(codes, length), on the stack, adds to each byte its offset, modulo 256.\n"
+       "_{L}_decode PROC\n"
+       "        mov     ecx, [esp + 4]\n"
+       "        mov     edx, [esp + 8]\n"
+       "        xor     eax, eax\n"
+       "        test    edx, edx\n"
+       "        jz      _{L}_done\n"
+       "_{L}_next:\n"
+       "        add     [ecx + eax], al\n"
+       "        inc     eax\n"
+       "        cmp     eax, edx\n"
+       "        jb      _{L}_next\n"
+       "_{L}_done:\n"
+       "        ret\n"
+       "_{L}_decode ENDP\n"
+       "END\n"},
+      "_"},
+     {{"; {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
+       "; back into the text in place. cdecl calling convention.\n"
+       "        global  {L}, {L}_len, {L}_decode\n"
+       "        section .data\n"},
+      {"        section .rodata\n"
+       "        align   4\n"
+       "{L}_len: dd {N}\n"
+       "        section .text\n"
+       "; {L}_decode(codes, length), on the stack, adds to each byte its offset, modulo 256.\n"
+       "{L}_decode:\n"
+       "        mov     ecx, [esp + 4]\n"
+       "        mov     edx, [esp + 8]\n"
+       "        xor     eax, eax\n"
+       "        test    edx, edx\n"
+       "        jz      .done\n"
+       ".next:  add     [ecx + eax], al\n"
+       "        inc     eax\n"
+       "        cmp     eax, edx\n"
+       "        jb      .next\n"
+       ".done:  ret\n"
+       "        section .note.GNU-stack noalloc noexec nowrite progbits\n"},
+      ""},
+     {{"# {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
+       "# back into the text in place. cdecl calling convention.\n",
+       gas_data},
+      {gas_length_32,
+       "# {L}_decode(codes, length), on the stack, adds to each byte its offset, modulo 256.\n",
+       gas_routine_start,
+       "        movl    4(%esp), %ecx\n"
+       "        movl    8(%esp), %edx\n"
+       "        xorl    %eax, %eax\n"
+       "        testl   %edx, %edx\n"
+       "        jz      .L{L}_done\n"
+       ".L{L}_next:\n"
+       "        addb    %al, (%ecx,%eax)\n"
+       "        incl    %eax\n"
+       "        cmpl    %edx, %eax\n"
+       "        jb      .L{L}_next\n"
+       ".L{L}_done:\n"
+       "        ret\n",
+       gas_routine_end},
+      ""},
+     c_unit},
+    // aarch64
+    {{{}, {}, ""},
+     {{}, {}, ""},
+     {{"# {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
+       "# back into the text in place. AAPCS64 calling convention.\n",
+       gas_data},
+      {gas_length_64,
+       "# {L}_decode(codes in x0, length in x1) adds to each byte its offset, modulo 256.\n",
+       gas_routine_start,
+       "        mov     x2, #0\n"
+       "        cbz     x1, .L{L}_done\n"
+       ".L{L}_next:\n"
+       "        ldrb    w3, [x0, x2]\n"
+       "        add     w3, w3, w2\n"
+       "        strb    w3, [x0, x2]\n"
+       "        add     x2, x2, #1\n"
+       "        cmp     x2, x1\n"
+       "        b.lo    .L{L}_next\n"
+       ".L{L}_done:\n"
+       "        ret\n",
+       gas_routine_end},
+      ""},
+     c_unit},
+    // arm
+    {{{}, {}, ""},
+     {{}, {}, ""},
+     {{"# {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
+       "# back into the text in place. AAPCS calling convention: A32 code, which Thumb code\n"
+       "# calls too.\n",
+       gas_data},
+      {gas_length_32,
+       "        .syntax unified\n"
+       "        .arm\n"
+       "# {L}_decode(codes in r0, length in r1) adds to each byte its offset, modulo 256.\n",
+       gas_routine_start,
+       "        mov     r2, #0\n"
+       "        cmp     r1, #0\n"
+       "        beq     .L{L}_done\n"
+       ".L{L}_next:\n"
+       "        ldrb    r3, [r0, r2]\n"
+       "        add     r3, r3, r2\n"
+       "        strb    r3, [r0, r2]\n"
+       "        add     r2, r2, #1\n"
+       "        cmp     r2, r1\n"
+       "        blo     .L{L}_next\n"
+       ".L{L}_done:\n"
+       "        bx      lr\n",
+       gas_routine_end},
+      ""},
+     c_unit},
+    // riscv64
+    {{{}, {}, ""},
+     {{}, {}, ""},
+     {{"# {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
+       "# back into the text in place. RISC-V calling convention (lp64d).\n",
+       gas_data},
+      {gas_length_64,
+       "# {L}_decode(codes in a0, length in a1) adds to each byte its offset, modulo 256.\n",
+       gas_routine_start,
+       "        li      a2, 0\n"
+       "        beqz    a1, .L{L}_done\n"
+       ".L{L}_next:\n"
+       "        add     a3, a0, a2\n"
+       "        lbu     a4, 0(a3)\n"
+       "        add     a4, a4, a2\n"
+       "        sb      a4, 0(a3)\n"
+       "        addi    a2, a2, 1\n"
+       "        bltu    a2, a1, .L{L}_next\n"
+       ".L{L}_done:\n"
+       "        ret\n",
+       gas_routine_end},
+      ""},
+     c_unit},
 };
 
 constexpr std::size_t index_of(Syntax syntax) noexcept {
   return static_cast<std::size_t>(syntax);
+}
+
+const Unit& unit_of(const ListingStyle& style) noexcept {
+  return style.decoder ? decoder_units[static_cast<std::size_t>(style.cpu)][index_of(style.syntax)]
+                       : plain_units[index_of(style.syntax)];
 }
 
 // The most bytes a text of the layout or unit expands to, with the longest label and count.
@@ -145,37 +334,50 @@ constexpr std::size_t expanded_bound(std::string_view pattern) noexcept {
   std::size_t bound = pattern.size();
   for (std::size_t at = 0; at + 3 <= pattern.size(); ++at) {
     const std::string_view field = pattern.substr(at, 3);
-    bound += field == "{L}" ? max_label_length : field == "{N}" ? 20 : 0;
+    bound += field == "{L}" ? max_label_length + 1 : field == "{N}" ? 20 : 0;
+  }
+  return bound;
+}
+
+constexpr std::size_t expanded_bound(const Pieces& pieces) noexcept {
+  std::size_t bound = 0;
+  for (const char* piece : pieces) {
+    bound += piece != nullptr ? expanded_bound(std::string_view(piece)) : 0;
   }
   return bound;
 }
 
 constexpr bool units_fit(std::size_t start_room, std::size_t head_room,
                          std::size_t finish_room) noexcept {
-  for (std::size_t i = 0; i < 4; ++i) {
-    const Layout& layout = layouts[i];
-    const std::size_t finish =
-        expanded_bound(layout.empty) + expanded_bound(layout.full_tail) +
-        std::max(expanded_bound(plain_units[i].after), expanded_bound(decoder_units[i].after));
-    if (expanded_bound(decoder_units[i].before) + expanded_bound(layout.head) > start_room ||
-        expanded_bound(layout.head) + expanded_bound(layout.line_break) + 8 > head_room ||
-        finish > finish_room) {
-      return false;
+  for (const auto& units : decoder_units) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      const Layout& layout = layouts[i];
+      const std::size_t finish =
+          expanded_bound(layout.empty) + expanded_bound(layout.full_tail) +
+          std::max(expanded_bound(plain_units[i].after), expanded_bound(units[i].after));
+      if (expanded_bound(units[i].before) + expanded_bound(layout.head) > start_room ||
+          expanded_bound(layout.head) + expanded_bound(layout.line_break) + 8 > head_room ||
+          finish > finish_room) {
+        return false;
+      }
     }
   }
   return true;
 }
 
-// Copies text with its fields filled in.
-char* expand(std::string_view pattern, const ListingStyle& style, std::uint64_t count,
-             char* out) noexcept {
+// Copies text with its fields filled in: the label, after decoration, and the count.
+char* expand(std::string_view pattern, std::string_view decoration, const ListingStyle& style,
+             std::uint64_t count, char* out) noexcept {
   const std::string_view label(style.label.data(), std::min(style.label.size(), max_label_length));
   const Decimal number(count);
   for (std::size_t at = 0; at < pattern.size();) {
     const std::string_view rest(pattern.data() + at, pattern.size() - at);
-    if (rest.starts_with("{L}") || rest.starts_with("{N}")) {
-      const std::string_view field = rest[1] == 'L' ? label : number.view();
-      out = std::copy(field.begin(), field.end(), out);
+    if (rest.starts_with("{L}")) {
+      out = std::copy(decoration.begin(), decoration.end(), out);
+      out = std::copy(label.begin(), label.end(), out);
+      at += 3;
+    } else if (rest.starts_with("{N}")) {
+      out = std::copy(number.view().begin(), number.view().end(), out);
       at += 3;
     } else {
       *out++ = pattern[at++];
@@ -184,19 +386,29 @@ char* expand(std::string_view pattern, const ListingStyle& style, std::uint64_t 
   return out;
 }
 
+char* expand(const Pieces& pieces, const ListingStyle& style, std::uint64_t codes,
+             char* out) noexcept {
+  for (const char* piece : pieces) {
+    if (piece != nullptr) {
+      out = expand(piece, {}, style, codes, out);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
-ListingWriter::ListingWriter(const ListingStyle& style) noexcept : style_(style) {
+ListingWriter::ListingWriter(const ListingStyle& style) noexcept
+    : style_(style), decoration_(unit_of(style).decoration) {
   static_assert(units_fit(max_start_size, max_head_size, max_finish_size),
                 "a layout or unit outgrows the room its callers make");
 }
 
 char* ListingWriter::start(char* out) const noexcept {
-  const Unit& unit = (style_.decoder ? decoder_units : plain_units)[index_of(style_.syntax)];
-  out = expand(unit.before, style_, 0, out);
+  out = expand(unit_of(style_).before, style_, 0, out);
   // MASM's head is the whole listing of an empty text too, so it need not wait for a code.
   if (style_.syntax == Syntax::masm) {
-    out = expand(layouts[0].head, style_, 0, out);
+    out = expand(layouts[0].head, decoration_, style_, 0, out);
   }
   return out;
 }
@@ -207,7 +419,7 @@ char* ListingWriter::put(const unsigned char* codes, std::size_t count, char* ou
   while (count > 0) {
     if (count_ == 0 || on_line_ == style_.per_line) {
       if (count_ == 0 && style_.syntax != Syntax::masm) {
-        out = expand(layout.head, style_, 0, out);
+        out = expand(layout.head, decoration_, style_, 0, out);
       } else if (count_ != 0) {
         out = std::copy(layout.line_break.begin(), layout.line_break.end(), out);
       }
@@ -232,13 +444,13 @@ char* ListingWriter::finish(char* out) const noexcept {
   const Layout& layout = layouts[index_of(style_.syntax)];
   if (count_ == 0) {
     if (style_.syntax != Syntax::masm) {
-      out = expand(layout.empty, style_, 0, out);
+      out = expand(layout.empty, decoration_, style_, 0, out);
     }
   } else {
-    out = expand(on_line_ == style_.per_line ? layout.full_tail : layout.tail, style_, 0, out);
+    out = expand(on_line_ == style_.per_line ? layout.full_tail : layout.tail, decoration_, style_,
+                 0, out);
   }
-  const Unit& unit = (style_.decoder ? decoder_units : plain_units)[index_of(style_.syntax)];
-  return expand(unit.after, style_, count_, out);
+  return expand(unit_of(style_).after, style_, count_, out);
 }
 
 }  // namespace offsetdb

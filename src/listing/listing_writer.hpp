@@ -24,6 +24,7 @@ struct ListingStyle {
   std::uint32_t per_line = 100;        ///< Codes on a line, 1 to 65535.
   Syntax syntax = Syntax::masm;
   bool decoder = false;  ///< A unit with NAME_len and the routine NAME_decode around the data.
+  Cpu cpu = Cpu::x86_64;  ///< Whose routine a decoder unit holds; supports(cpu, syntax).
 };
 
 /// Lays out one listing, piece by piece, into buffers of the caller's.
@@ -59,6 +60,7 @@ class ListingWriter {
   static constexpr std::size_t max_head_size = 512;
 
   ListingStyle style_;
+  std::string_view decoration_;  // what the data's label begins with, before style_.label
   std::uint64_t count_ = 0;    // codes written
   std::uint32_t on_line_ = 0;  // codes on the current line
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <utility>
 
@@ -33,8 +34,32 @@ constexpr std::string_view assembler_words =
     "if else endif rept irp purge virtual load store assert display err repeat while break struct "
     "union";
 
+// A register family: its name, then a number from 0 to last.
+struct Family {
+  std::string_view name;
+  unsigned last;
+};
+
+// True when name is a family's name followed by one of its numbers, written as the tools
+// write them (no leading zero), in any case.
+bool is_numbered(std::string_view name, const Family& family) noexcept {
+  if (name.size() <= family.name.size() || name.size() > family.name.size() + 2 ||
+      !equal_in_any_case({name.data(), family.name.size()}, family.name)) {
+    return false;
+  }
+  const std::string_view digits = name.substr(family.name.size());
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+      (digits.size() == 2 && digits[0] == '0')) {
+    return false;
+  }
+  const unsigned number = digits.size() == 1
+                              ? unsigned(digits[0] - '0')
+                              : unsigned(digits[0] - '0') * 10 + unsigned(digits[1] - '0');
+  return number <= family.last;
+}
+
 // The x86 registers: general, segment, control, debug, x87, MMX, SSE, AVX and mask registers.
-bool is_register(std::string_view name) noexcept {
+bool is_x86_register(std::string_view name) noexcept {
   constexpr std::string_view fixed[] = {
       "al", "ah",  "ax",  "eax", "rax", "bl",  "bh",  "bx",  "ebx", "rbx", "cl",    "ch",
       "cx", "ecx", "rcx", "dl",  "dh",  "dx",  "edx", "rdx", "si",  "sil", "esi",   "rsi",
@@ -64,6 +89,30 @@ bool is_register(std::string_view name) noexcept {
   }
   return false;
 }
+
+// The registers of the other processors, by the names their GNU as knows, aliases included.
+struct RegisterNames {
+  std::string_view fixed;  // blank-separated
+  std::initializer_list<Family> families;
+};
+
+const RegisterNames aarch64_registers = {"sp wsp xzr wzr fp lr ip0 ip1 nzcv fpcr fpsr",
+                                         {{"x", 30},
+                                          {"w", 30},
+                                          {"v", 31},
+                                          {"q", 31},
+                                          {"d", 31},
+                                          {"s", 31},
+                                          {"h", 31},
+                                          {"b", 31},
+                                          {"z", 31},
+                                          {"p", 15}}};
+const RegisterNames arm_registers = {
+    "sp lr pc ip fp sl sb apsr cpsr spsr fpscr fpexc fpsid",
+    {{"r", 15}, {"a", 4}, {"v", 8}, {"s", 31}, {"d", 31}, {"q", 15}}};
+const RegisterNames riscv_registers = {
+    "zero ra sp gp tp fp",
+    {{"x", 31}, {"t", 6}, {"s", 11}, {"a", 7}, {"f", 31}, {"ft", 11}, {"fs", 11}, {"fa", 7}}};
 
 constexpr std::string_view c_keywords[] = {
     // C11 and its successors
@@ -236,7 +285,28 @@ std::optional<Syntax> syntax_named(std::string_view name) noexcept {
   return std::nullopt;
 }
 
-bool is_reserved_label(std::string_view name, Syntax syntax) noexcept {
+std::optional<Cpu> cpu_named(std::string_view name) noexcept {
+  constexpr std::array<std::pair<std::string_view, Cpu>, 8> names = {{{"x86_64", Cpu::x86_64},
+                                                                      {"amd64", Cpu::x86_64},
+                                                                      {"i386", Cpu::i386},
+                                                                      {"aarch64", Cpu::aarch64},
+                                                                      {"arm64", Cpu::aarch64},
+                                                                      {"arm", Cpu::arm},
+                                                                      {"armhf", Cpu::arm},
+                                                                      {"riscv64", Cpu::riscv64}}};
+  for (const auto& [known, cpu] : names) {
+    if (name == known) {
+      return cpu;
+    }
+  }
+  return std::nullopt;
+}
+
+bool supports(Cpu cpu, Syntax syntax) noexcept {
+  return cpu == Cpu::x86_64 || cpu == Cpu::i386 || syntax == Syntax::gas || syntax == Syntax::c;
+}
+
+bool is_reserved_label(std::string_view name, Syntax syntax, Cpu cpu) noexcept {
   if (syntax == Syntax::c) {
     // Names with two underscores first, or one and a capital, are the compilers' own.
     const bool implementation_name = name.size() >= 2 && name[0] == '_' &&
@@ -245,7 +315,16 @@ bool is_reserved_label(std::string_view name, Syntax syntax) noexcept {
            std::find(std::begin(c_keywords), std::end(c_keywords), name) != std::end(c_keywords) ||
            c_reserved.holds(name, false);
   }
-  if (is_register(name) || is_listed(assembler_words, name, true)) {
+  if (cpu != Cpu::x86_64 && cpu != Cpu::i386) {
+    const RegisterNames& registers = cpu == Cpu::aarch64 ? aarch64_registers
+                                     : cpu == Cpu::arm   ? arm_registers
+                                                         : riscv_registers;
+    return is_listed(registers.fixed, name, true) ||
+           std::any_of(registers.families.begin(), registers.families.end(),
+                       [name](const Family& family) { return is_numbered(name, family); }) ||
+           gas_reserved.holds(name, true);
+  }
+  if (is_x86_register(name) || is_listed(assembler_words, name, true)) {
     return true;
   }
   switch (syntax) {

@@ -1,0 +1,45 @@
+/* checked_call(routine, codes, length) calls routine(codes, length) with a known value in
+   every register System V x86-64 tells a routine to keep (rbx, rbp, r12-r15), and returns 0
+   when they and the stack pointer come back unchanged, 1 when any changed. */
+        .macro  each, what
+        .set    pattern, 0x0101010101010101
+        .irp    reg, rbx, rbp, r12, r13, r14, r15
+        \what   \reg
+        .set    pattern, pattern + 0x0101010101010101
+        .endr
+        .endm
+        .macro  load, reg
+        movabsq $pattern, %\reg
+        .endm
+        .macro  compare, reg
+        movabsq $pattern, %rcx
+        cmpq    %rcx, %\reg
+        setne   %cl
+        orb     %cl, %al
+        .endm
+
+        .text
+        .globl  checked_call
+        .type   checked_call, @function
+checked_call:
+        .irp    reg, rbx, rbp, r12, r13, r14, r15
+        pushq   %\reg
+        .endr
+        subq    $24, %rsp               /* the stack 16-aligned at the call */
+        movq    %rsp, 8(%rsp)           /* the stack pointer the routine must return with */
+        movq    %rdi, %rax
+        movq    %rsi, %rdi
+        movq    %rdx, %rsi
+        each    load
+        call    *%rax
+        xorl    %eax, %eax
+        cmpq    8(%rsp), %rsp
+        setne   %al
+        each    compare
+        addq    $24, %rsp
+        .irp    reg, r15, r14, r13, r12, rbp, rbx
+        popq    %\reg
+        .endr
+        ret
+        .size   checked_call, .-checked_call
+        .section .note.GNU-stack,"",@progbits
