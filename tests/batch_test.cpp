@@ -92,19 +92,27 @@ TEST(batch_test, decode_gives_back_the_bytes_encode_took) {
   }
 }
 
-// What offsetdb writes, offsetdb reads: every syntax's unit gives back its codes' bytes.
+// What offsetdb writes, offsetdb reads: the unit of every syntax, for every processor, gives
+// back its codes' bytes. The 32-bit MASM unit's label carries the underscore of 32-bit C.
 TEST(batch_test, decode_reads_every_unit_it_writes) {
+  const std::pair<const char*, const char*> pairings[] = {
+      {"x86_64", "masm"}, {"x86_64", "nasm"}, {"x86_64", "gas"}, {"x86_64", "c"},
+      {"i386", "masm"},   {"i386", "nasm"},   {"i386", "gas"},   {"i386", "c"},
+      {"aarch64", "gas"}, {"aarch64", "c"},   {"arm", "gas"},    {"arm", "c"},
+      {"riscv64", "gas"}, {"riscv64", "c"}};
   for (const std::size_t length : {0U, 1U, 257U, 5000U}) {
     const std::string text = random_bytes(length, static_cast<unsigned>(length) + 7);
-    for (const std::string syntax : {"masm", "nasm", "gas", "c"}) {
-      SCOPED_TRACE(syntax + ", " + std::to_string(length) + " bytes");
+    for (const auto& [cpu, syntax] : pairings) {
+      SCOPED_TRACE(std::string(cpu) + " " + syntax + ", " + std::to_string(length) + " bytes");
       const TempDir dir;
       write_file(dir.file("text"), text);
-      expect_status(
-          run_program(dir, {.args = {"-s", syntax, "-n", "Msg", "--decoder", "-o", "u", "text"}}),
-          0);
+      expect_status(run_program(dir, {.args = {"--cpu", cpu, "-s", syntax, "-n", "Msg", "--decoder",
+                                               "-o", "u", "text"}}),
+                    0);
+      const char* label =
+          std::string(cpu) == "i386" && std::string(syntax) == "masm" ? "_Msg" : "Msg";
       for (const std::vector<std::string>& args : {std::vector<std::string>{"-d", "u"},
-                                                   {"-d", "-n", "Msg", "u"},
+                                                   {"-d", "-n", label, "u"},
                                                    {"-d", "-s", syntax, "u"}}) {
         const Outcome run = run_program(dir, {.args = args});
         expect_status(run, 0);
@@ -112,6 +120,26 @@ TEST(batch_test, decode_reads_every_unit_it_writes) {
         EXPECT_TRUE(run.output == text);
       }
     }
+  }
+}
+
+// The dialogue saves the unit of the processor the command line names, as encode writes it.
+TEST(batch_test, dialogue_saves_the_unit_of_the_processor_named) {
+  const std::pair<const char*, const char*> conventions[] = {
+      {"i386", "cdecl"}, {"aarch64", "AAPCS64"}, {"arm", "AAPCS calling"}, {"riscv64", "RISC-V"}};
+  for (const auto& [cpu, convention] : conventions) {
+    SCOPED_TRACE(cpu);
+    const TempDir dir;
+    const std::vector<std::string> unit = {"--cpu", cpu, "-s", "gas", "--decoder", "-n", "Hi"};
+    const Outcome saved = run_program(dir, {.input = "Hi there@y\n\n", .args = unit});
+    EXPECT_EQ(saved.exit_status, 0);
+    EXPECT_EQ(saved.errors, "");
+    std::vector<std::string> encode = unit;
+    encode.emplace_back("-");
+    const Outcome written = run_program(dir, {.input = "Hi there", .args = encode});
+    expect_status(written, 0);
+    EXPECT_EQ(read_file(dir.file("Wenlowe.txt")), written.output);
+    EXPECT_NE(written.output.find(convention), std::string::npos);
   }
 }
 

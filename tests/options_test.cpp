@@ -86,6 +86,7 @@ TEST(options_test, usage_errors_name_the_problem) {
       ": a letter or '_' first, then letters, digits and '_', at most 240";
   const std::string count_rule = " for --per-line: a number from 1 to 65535";
   const std::string reserved = ": its assemblers or compilers reserve it";
+  const std::string processors = ": x86_64 (amd64), i386, aarch64 (arm64), arm (armhf) or riscv64";
   const std::string shapes =
       "--per-line, --decoder and --cpu shape a listing; they do not apply to --decode";
   struct Case {
@@ -145,6 +146,16 @@ TEST(options_test, usage_errors_name_the_problem) {
       {{"-s", "nasm", "-n", "wrt"}, "invalid label 'wrt'" + reserved},
       {{"-s", "nasm", "-n", "Use32"}, "invalid label 'Use32'" + reserved},
       {{"-n", "IF"}, "invalid label 'IF'" + reserved},
+      {{"--cpu=sparc"}, "invalid processor 'sparc'" + processors},
+      {{"--cpu="}, "invalid processor ''" + processors},
+      {{"--cpu", "X86_64"}, "invalid processor 'X86_64'" + processors},
+      {{"--cpu=aarch64"}, "processor 'aarch64' has no masm or nasm: write -s gas or -s c"},
+      {{"--cpu=riscv64", "-s", "nasm", "in"},
+       "processor 'riscv64' has no masm or nasm: write -s gas or -s c"},
+      {{"-d", "--cpu=arm"}, shapes},
+      {{"--cpu=i386", "--decoder", "-n", std::string(240, 'x')},
+       "invalid label '" + std::string(240, 'x') +
+           "': at most 239 characters in a 32-bit MASM unit, whose names begin with '_'"},
       {{"-o", "-"},
        "the dialogue saves to a file, not to standard output; give a FILE to write its listing "
        "there"},
@@ -154,6 +165,44 @@ TEST(options_test, usage_errors_name_the_problem) {
     SCOPED_TRACE(testing::PrintToString(c.words));
     EXPECT_EQ(options.mode, Mode::usage_error);
     EXPECT_EQ(message_of(options.error), c.message);
+  }
+}
+
+// Each processor by its names, and the labels its registers take from the assemblers.
+TEST(options_test, processors_have_their_own_registers) {
+  const std::pair<std::vector<std::string>, Cpu> taken[] = {
+      {{}, Cpu::x86_64},
+      {{"--cpu=amd64", "-s", "nasm"}, Cpu::x86_64},
+      {{"--cpu", "i386", "--decoder", "-n", std::string(239, 'x')}, Cpu::i386},
+      {{"--cpu=arm64", "-s", "gas", "-n", "rax"}, Cpu::aarch64},  // x86's, not AArch64's
+      {{"--cpu=aarch64", "-s", "c", "-n", "x0"}, Cpu::aarch64},   // a register is a name in C
+      {{"--cpu=armhf", "-s", "gas", "-n", "x0"}, Cpu::arm},
+      {{"--cpu=arm", "-s", "gas", "-n", "r16"}, Cpu::arm},
+      {{"--cpu=riscv64", "-s", "gas", "-n", "s12"}, Cpu::riscv64},
+      {{"--cpu=riscv64", "-s", "gas", "-n", "a01"}, Cpu::riscv64},
+  };
+  for (const auto& [words, cpu] : taken) {
+    SCOPED_TRACE(testing::PrintToString(words));
+    const Options options = parse(words);
+    EXPECT_EQ(options.mode, Mode::dialogue) << message_of(options.error);
+    EXPECT_EQ(options.style.cpu, cpu);
+  }
+  const std::pair<const char*, std::vector<const char*>> refused[] = {
+      {"aarch64",
+       {"x0", "X30", "w0", "w30", "sp", "wsp", "xzr", "wzr", "lr", "fp", "v31", "q0", "d15", "s7",
+        "h1", "b2", "z31", "p15", "ip0"}},
+      {"arm", {"r0", "R15", "sp", "lr", "pc", "ip", "fp", "a1", "v8", "s31", "d31", "q15", "cpsr"}},
+      {"riscv64",
+       {"x0", "x31", "zero", "ra", "sp", "gp", "tp", "fp", "t0", "t6", "s0", "s11", "a0", "a7",
+        "f31", "ft11", "fs0", "fs11", "fa7"}},
+  };
+  for (const auto& [cpu, labels] : refused) {
+    for (const char* label : labels) {
+      SCOPED_TRACE(std::string(cpu) + " " + label);
+      const Options options = parse({std::string("--cpu=") + cpu, "-s", "gas", "-n", label});
+      EXPECT_EQ(message_of(options.error), "invalid label '" + std::string(label) +
+                                               "': its assemblers or compilers reserve it");
+    }
   }
 }
 

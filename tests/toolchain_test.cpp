@@ -196,7 +196,7 @@ struct Processor {
   std::string compiler;
   std::string harness;                     // tests/harness/NAME.S
   std::vector<std::string> run;            // before the program: qemu-user for another processor
-  std::vector<std::string> unsigned_char;  // for g++, where the processor's char is unsigned
+  std::vector<std::string> cxx_flags;  // for g++ to compile as for the processor: its size_t, its char
   std::vector<std::vector<std::string>> drivers;  // the ways of building the driver
 };
 
@@ -369,8 +369,8 @@ TEST_P(decoder_test, linked_routine_keeps_what_it_must_and_turns_the_codes_back_
         EXPECT_TRUE(run_tool(dir, {dir.file("program")}).output == text);
       } else {
         Command compile = {"g++", "-std=c++20", "-Wall", "-Wextra", "-pedantic", "-Werror"};
-        compile.insert(compile.end(), processor.unsigned_char.begin(),
-                       processor.unsigned_char.end());
+        compile.insert(compile.end(), processor.cxx_flags.begin(),
+                       processor.cxx_flags.end());
         compile.insert(compile.end(), {"-fsyntax-only", "-x", "c++", "{dir}/unit"});
         run_all(dir, {compile});
       }

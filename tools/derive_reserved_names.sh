@@ -5,12 +5,19 @@
 #
 # C: every macro that the standard headers define and the compilers predefine (as their own
 # words, whatever they expand to), and every name under which an array fails to compile after
-# all the standard headers, in gcc's default mode, in -std=c11 -pedantic and as C++20. The
-# candidates are the identifiers of the preprocessed headers.
+# all the standard headers, in gcc's default mode, in -std=c11 -pedantic and as C++20, and in
+# the default mode of the compilers for 32-bit x86, AArch64, 32-bit ARM and RISC-V (the C unit
+# is the same for every processor). The candidates are the identifiers of the preprocessed
+# headers.
 # The assemblers: every word of their own tables (the strings of nasm, yasm, fasm and LLVM's
 # x86 libraries, from llvm-14-dev) that fails one of a syntax's tools as the label of a listing or of a unit that
 # offsetdb writes: llvm-ml (64- and 32-bit) and yasm for MASM's, nasm, yasm and fasm for nasm's,
-# GNU as for its own.
+# GNU as for its own, for x86-64 and for 32-bit x86.
+# The GNU as of AArch64, 32-bit ARM and RISC-V: every word of its own strings, as the label of
+# a unit for that processor and of code that takes the label's address, must pass; the script
+# stops if one ever fails, since the program has no table for them (it refuses their register
+# names by rule, as it does x86's, although their tools take them for symbols where a symbol
+# may stand).
 set -euo pipefail
 program=$(realpath "$1")
 cd "$(dirname "$0")/.."
@@ -26,7 +33,9 @@ headers=(assert.h complex.h ctype.h errno.h fenv.h float.h inttypes.h iso646.h l
   stdlib.h stdnoreturn.h string.h tgmath.h threads.h time.h uchar.h wchar.h wctype.h)
 printf '#include <%s>\n' "${headers[@]}" > "$work/all.h"
 c_modes=("gcc -Wall -Werror" "gcc -std=c11 -Wall -Wextra -pedantic -Werror"
-  "g++ -std=c++20 -Wall -Wextra -pedantic -Werror -x c++")
+  "g++ -std=c++20 -Wall -Wextra -pedantic -Werror -x c++" "i686-linux-gnu-gcc -Wall -Werror"
+  "aarch64-linux-gnu-gcc -Wall -Werror" "arm-linux-gnueabihf-gcc -Wall -Werror"
+  "riscv64-linux-gnu-gcc -Wall -Werror")
 implementation='^(__|_[A-Z])'  # refused by rule already
 : > "$work/c_macros"
 : > "$work/c_text"
@@ -34,7 +43,6 @@ for mode in "${c_modes[@]}"; do
   $mode -dM -E "$work/all.h" | awk '{ sub(/\(.*/, "", $2); print $2 }' >> "$work/c_macros"
   $mode -E -P "$work/all.h" >> "$work/c_text"
 done
-gcc -m32 -dM -E - < /dev/null | awk '{ sub(/\(.*/, "", $2); print $2 }' >> "$work/c_macros"
 cat "$work/c_macros" >> "$work/c_text"
 grep -oE '[A-Za-z_][A-Za-z0-9_]*' "$work/c_text" | grep -vE "$implementation" | sort -u \
   > "$work/c_candidates"
@@ -72,6 +80,8 @@ printf 'Hi' > "$work/text"
 placeholder=Zq9placeholder
 for syntax in masm nasm gas; do
   "$program" -s "$syntax" -n "$placeholder" --decoder -o "$work/unit.$syntax" "$work/text"
+  "$program" -s "$syntax" -n "$placeholder" --decoder --cpu=i386 -o "$work/unit32.$syntax" \
+    "$work/text"
   "$program" -s "$syntax" -n "$placeholder" -o "$work/listing.$syntax" "$work/text"
 done
 
@@ -94,18 +104,42 @@ printf '\nEND\n' >> "$work/listing32.masm"
 {
   refused_alone "$work/unit.masm" llvm-ml-14 -m64 /c /Foone.obj one.asm
   refused_alone "$work/listing32.masm" llvm-ml-14 -m32 /c /Foone.obj one.asm
+  refused_alone "$work/unit32.masm" llvm-ml-14 -m32 /c /Foone.obj one.asm
   refused_alone "$work/listing.masm" yasm -f bin -o one.bin one.asm
 } | sort -u > "$work/masm_refused"
 {
   refused_alone "$work/listing.nasm" nasm -f bin -w+all -Werror -o one.bin one.asm
   refused_alone "$work/unit.nasm" nasm -f elf64 -w+all -Werror -o one.o one.asm
+  refused_alone "$work/unit32.nasm" nasm -f elf32 -w+all -Werror -o one.o one.asm
   refused_alone "$work/listing.nasm" yasm -f bin -o one.bin one.asm
   refused_alone "$work/listing.nasm" fasm -m 65536 one.asm one.bin
 } | sort -u > "$work/nasm_refused"
 {
   refused_alone "$work/listing.gas" as --64 --fatal-warnings -o one.o one.asm
   refused_alone "$work/unit.gas" as --64 --fatal-warnings -o one.o one.asm
+  refused_alone "$work/unit32.gas" as --32 --fatal-warnings -o one.o one.asm
 } | sort -u > "$work/gas_refused"
+
+# A label is no construct in GNU as, so one file holds every candidate, and the lines of the
+# errors name the ones refused.
+for target in aarch64:aarch64-linux-gnu:'adr x1, %s\n ldr x1, =%s\n .ltorg\n' \
+  arm:arm-linux-gnueabihf:'adr r1, %s\n ldr r1, =%s\n .ltorg\n' \
+  riscv64:riscv64-linux-gnu:'la a1, %s\n call %s\n'; do
+  IFS=: read -r cpu prefix uses <<< "$target"
+  strings -n 2 "$(readlink -f "$(command -v "$prefix-as")")" |
+    grep -E '^[A-Za-z_][A-Za-z0-9_]{0,11}$' | sort -u > "$work/$cpu.words"
+  while read -r word; do
+    "$program" -s gas --cpu="$cpu" -n "$placeholder" --decoder -o "$work/$cpu.unit" \
+      "$work/text" 2> /dev/null || continue  # refused already, by rule
+    sed "s/$placeholder/$word/g" "$work/$cpu.unit"
+    # shellcheck disable=SC2059
+    printf "$word""_use:\n $uses" "$word" "$word"
+  done < "$work/$cpu.words" > "$work/$cpu.s"
+  if ! errors=$("$prefix-as" --fatal-warnings -o "$work/$cpu.o" "$work/$cpu.s" 2>&1); then
+    echo "$prefix-as refuses a label: $(head -n 3 <<< "$errors")" >&2
+    exit 1
+  fi
+done
 
 # A table without a pointer per name, which the loader would have to relocate at every start:
 # the names one after the other, and where each begins, with the end of the last at the end.
@@ -127,7 +161,8 @@ table() {  # table NAME FILE ATTRIBUTES
   echo "// From: $(gcc --version | head -1); $(nasm -v); $(yasm --version | head -1);"
   fasm_version=$( (fasm 2>&1 || true) | sed -n 's/^flat assembler  version //p')
   llvm_version=$(dpkg-query -W -f='${Version}' llvm-14 2>/dev/null || echo 14)
-  echo "// fasm $fasm_version; llvm-ml $llvm_version; $(as --version | head -1)."
+  echo "// fasm $fasm_version; llvm-ml $llvm_version; $(as --version | head -1);"
+  echo "// the cross compilers and assemblers of gcc $(aarch64-linux-gnu-gcc -dumpversion)."
   echo "#pragma once"
   echo
   echo "#include <array>"
