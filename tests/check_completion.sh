@@ -19,7 +19,10 @@ offers "--per-line=" --per
 offers "--decode --decoder" --dec
 offers "gas" -s g
 offers "c gas masm nasm" --syntax ""
-offers "--decode --decoder --help --label= --output= --per-line= --syntax= --version -c -d -n -o -s" -
+offers "--cpu= --decode --decoder --help --label= --output= --per-line= --syntax= --version -c -d -n -o -s" -
+offers "aarch64 amd64 arm arm64 armhf i386 riscv64 x86_64" --cpu = ""
+offers "--cpu=arm --cpu=arm64 --cpu=armhf" --cpu=ar
+offers "riscv64" --cpu r
 offers "msg.inc msg.txt" msg
 offers "msg.inc" -o msg.i
 offers "c gas masm nasm" --syntax = ""

@@ -15,6 +15,7 @@ offers() {  # offers EXPECTED LINE: the candidates for LINE, sorted, without the
 }
 offers "--syntax" "offsetdb --synt"
 offers "--syntax=c --syntax=gas --syntax=masm --syntax=nasm" "offsetdb --syntax="
+offers "--cpu=arm --cpu=arm64 --cpu=armhf" "offsetdb --cpu=ar"
 offers "gas" "offsetdb -s g"
 offers "--decode --decoder" "offsetdb --dec"
 offers "msg.inc msg.txt" "offsetdb ms"

@@ -41,6 +41,7 @@ offers() {  # offers EXPECTED LINE: the matches offered for LINE, sorted
 }
 offers "--syntax" "offsetdb --synt"
 offers "c gas masm nasm" "offsetdb --syntax="
+offers "arm arm64 armhf" "offsetdb --cpu=ar"
 offers "gas" "offsetdb -s g"
 offers "--decode --decoder" "offsetdb --dec"
 offers "msg.inc msg.txt" "offsetdb ms"

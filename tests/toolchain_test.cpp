@@ -179,10 +179,13 @@ TEST_P(listing_test, tool_reads_the_codes_at_every_length) {
 INSTANTIATE_TEST_SUITE_P(real, listing_test, ::testing::ValuesIn(readings),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
+// An example program: the unit offsetdb writes with the options, the commands that build
+// {dir}/hello from it, and what runs hello on this machine.
 struct Linking {
   const char* name;
-  std::vector<std::string> options;  // for offsetdb, which writes {dir}/unit
-  std::vector<Command> commands;     // make {dir}/program from the unit and the driver
+  std::vector<std::string> options;
+  std::vector<Command> commands;
+  std::vector<std::string> run = {};
 };
 
 void PrintTo(const Linking& linking, std::ostream* out) {
@@ -194,9 +197,10 @@ void PrintTo(const Linking& linking, std::ostream* out) {
 struct Processor {
   std::string cpu;
   std::string compiler;
-  std::string harness;                     // tests/harness/NAME.S
-  std::vector<std::string> run;            // before the program: qemu-user for another processor
-  std::vector<std::string> cxx_flags;  // for g++ to compile as for the processor: its size_t, its char
+  std::string harness;           // tests/harness/NAME.S
+  std::vector<std::string> run;  // before the program: qemu-user for another processor
+  std::vector<std::string>
+      cxx_flags;  // for g++ to compile as for the processor: its size_t, its char
   std::vector<std::vector<std::string>> drivers;  // the ways of building the driver
 };
 
@@ -369,8 +373,7 @@ TEST_P(decoder_test, linked_routine_keeps_what_it_must_and_turns_the_codes_back_
         EXPECT_TRUE(run_tool(dir, {dir.file("program")}).output == text);
       } else {
         Command compile = {"g++", "-std=c++20", "-Wall", "-Wextra", "-pedantic", "-Werror"};
-        compile.insert(compile.end(), processor.cxx_flags.begin(),
-                       processor.cxx_flags.end());
+        compile.insert(compile.end(), processor.cxx_flags.begin(), processor.cxx_flags.end());
         compile.insert(compile.end(), {"-fsyntax-only", "-x", "c++", "{dir}/unit"});
         run_all(dir, {compile});
       }
@@ -403,13 +406,44 @@ const Linking examples[] = {
     {"c",
      {"-s", "c", "--decoder", "-n", "msg", "-o", "msg.c"},
      {{"cc", "-o", "{dir}/hello", "{examples}/c/hello.c", "{dir}/msg.c"}}},
+    {"i386",
+     {"--cpu=i386", "-s", "nasm", "--decoder", "-n", "msg", "-o", "msg.asm"},
+     {{"nasm", "-f", "elf32", "-o", "{dir}/msg.o", "{dir}/msg.asm"},
+      {"nasm", "-f", "elf32", "-o", "{dir}/hello.o", "{examples}/i386/hello.asm"},
+      {"ld", "-m", "elf_i386", "--fatal-warnings", "-o", "{dir}/hello", "{dir}/hello.o",
+       "{dir}/msg.o"}}},
+    {"aarch64",
+     {"--cpu=aarch64", "-s", "gas", "--decoder", "-n", "msg", "-o", "msg.s"},
+     {{"aarch64-linux-gnu-as", "-o", "{dir}/msg.o", "{dir}/msg.s"},
+      {"aarch64-linux-gnu-as", "-o", "{dir}/hello.o", "{examples}/aarch64/hello.s"},
+      {"aarch64-linux-gnu-ld", "--fatal-warnings", "-o", "{dir}/hello", "{dir}/hello.o",
+       "{dir}/msg.o"}},
+     {"qemu-aarch64"}},
+    {"arm",
+     {"--cpu=arm", "-s", "gas", "--decoder", "-n", "msg", "-o", "msg.s"},
+     {{"arm-linux-gnueabihf-as", "-o", "{dir}/msg.o", "{dir}/msg.s"},
+      {"arm-linux-gnueabihf-as", "-o", "{dir}/hello.o", "{examples}/arm/hello.s"},
+      {"arm-linux-gnueabihf-ld", "--fatal-warnings", "-o", "{dir}/hello", "{dir}/hello.o",
+       "{dir}/msg.o"}},
+     {"qemu-arm"}},
+    {"riscv64",
+     {"--cpu=riscv64", "-s", "gas", "--decoder", "-n", "msg", "-o", "msg.s"},
+     {{"riscv64-linux-gnu-as", "-o", "{dir}/msg.o", "{dir}/msg.s"},
+      {"riscv64-linux-gnu-as", "-o", "{dir}/hello.o", "{examples}/riscv64/hello.s"},
+      {"riscv64-linux-gnu-ld", "--fatal-warnings", "-o", "{dir}/hello", "{dir}/hello.o",
+       "{dir}/msg.o"}},
+     {"qemu-riscv64"}},
 };
 
 class example_test : public ::testing::TestWithParam<Linking> {};
 
 TEST_P(example_test, example_prints_its_text) {
   const Linking& example = GetParam();
-  if (lacks_tools(example.commands)) {
+  std::vector<Command> tools = example.commands;
+  if (!example.run.empty()) {
+    tools.push_back(example.run);
+  }
+  if (lacks_tools(tools)) {
     return;
   }
   const TempDir dir;
@@ -417,7 +451,9 @@ TEST_P(example_test, example_prints_its_text) {
   args.emplace_back(OFFSETDB_SOURCE_DIR "/examples/msg.txt");
   ASSERT_EQ(run_program(dir, {.args = args}).exit_status, 0);
   run_all(dir, example.commands);
-  const ToolRun hello = run_tool(dir, {dir.file("hello")});
+  Command run = example.run;
+  run.push_back(dir.file("hello"));
+  const ToolRun hello = run_tool(dir, run);
   EXPECT_EQ(hello.exit_status, 0);
   EXPECT_EQ(hello.output, read_file(OFFSETDB_SOURCE_DIR "/examples/msg.txt"));
 }
@@ -426,7 +462,8 @@ TEST_P(example_test, example_prints_its_text) {
 TEST(example_test, readme_shows_the_example_files) {
   const std::optional<std::string> readme = read_file(OFFSETDB_SOURCE_DIR "/README.md");
   ASSERT_TRUE(readme);
-  for (const char* file : {"masm/hello.c", "nasm/hello.asm", "gas/hello.s", "c/hello.c"}) {
+  for (const char* file : {"masm/hello.c", "nasm/hello.asm", "gas/hello.s", "c/hello.c",
+                           "i386/hello.asm", "aarch64/hello.s", "arm/hello.s", "riscv64/hello.s"}) {
     const std::optional<std::string> example =
         read_file(std::string(OFFSETDB_SOURCE_DIR "/examples/") + file);
     ASSERT_TRUE(example) << file;
