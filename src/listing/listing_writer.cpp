@@ -333,8 +333,9 @@ const Unit& unit_of(const ListingStyle& style) noexcept {
 constexpr std::size_t expanded_bound(std::string_view pattern) noexcept {
   std::size_t bound = pattern.size();
   for (std::size_t at = 0; at + 3 <= pattern.size(); ++at) {
-    const std::string_view field = pattern.substr(at, 3);
-    bound += field == "{L}" ? max_label_length + 1 : field == "{N}" ? 20 : 0;
+    if (pattern[at] == '{' && pattern[at + 2] == '}') {
+      bound += pattern[at + 1] == 'L' ? max_label_length + 1 : pattern[at + 1] == 'N' ? 20 : 0;
+    }
   }
   return bound;
 }

@@ -57,10 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<unsigned char> codes(bytes.begin(), bytes.end());
   encode_in_place(codes, 0);
-  // The first byte chooses the pieces' size, the syntax, the codes on a line, and a unit.
+  // The first byte chooses the pieces' size, the syntax, the codes on a line, and a unit; the
+  // second, the processor of the unit.
   const auto syntax = static_cast<Syntax>(data[0] / 16 % 4);
+  auto cpu = static_cast<Cpu>(size > 1 ? data[1] % 5 : 0);
+  cpu = supports(cpu, syntax) ? cpu : Cpu::x86_64;
   const ListingStyle style{"L", 1 + static_cast<std::uint32_t>(data[0]) / 64, syntax,
-                           data[0] % 2 == 1};
+                           data[0] % 2 == 1, cpu};
   ListingWriter writer(style);
   std::string listing(ListingWriter::max_start_size + ListingWriter::max_put_size(codes.size()) +
                           ListingWriter::max_finish_size,
@@ -80,6 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       "\n\t.text\nmain:\n\tret\n", "\nint main(void) { return 0; }\n"};
   const auto kind = static_cast<std::size_t>(syntax);
   const std::string program = std::string(before[kind]) + listing + std::string(after[kind]);
-  check(read_in_pieces(program, piece, ok, "L") == bytes && ok, "listing not found in a program");
+  // The 32-bit MASM unit's label carries the underscore of 32-bit C.
+  const bool decorated = style.decoder && cpu == Cpu::i386 && syntax == Syntax::masm;
+  check(read_in_pieces(program, piece, ok, decorated ? "_L" : "L") == bytes && ok,
+        "listing not found in a program");
   return 0;
 }
