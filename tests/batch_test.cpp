@@ -222,6 +222,13 @@ TEST(batch_test, usage_errors_exit_2_and_write_nothing) {
       {{"-o", "out", "-d", "-c", "5"},
        "offsetdb: --per-line, --decoder and --cpu shape a listing; they do not apply to "
        "--decode\n"},
+      {{"-o", "out", "--cpu=mips", "--decoder", "text"},
+       "offsetdb: invalid processor 'mips': x86_64 (amd64), i386, aarch64 (arm64), arm (armhf) "
+       "or riscv64\n"},
+      {{"--cpu=arm64", "--decoder"},  // the dialogue, which would save MASM's
+       "offsetdb: processor 'arm64' has no masm or nasm: write -s gas or -s c\n"},
+      {{"-o", "out", "--cpu=riscv64", "-s", "gas", "-n", "ra", "text"},
+       "offsetdb: invalid label 'ra': its assemblers or compilers reserve it\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -480,6 +480,21 @@ INSTANTIATE_TEST_SUITE_P(readme, example_test, ::testing::ValuesIn(examples),
 namespace offsetdb::testing {
 namespace {
 
+// An #include of every standard C header.
+std::string standard_headers() {
+  constexpr const char* headers[] = {
+      "assert.h",   "complex.h",  "ctype.h",  "errno.h",       "fenv.h",    "float.h",
+      "inttypes.h", "iso646.h",   "limits.h", "locale.h",      "math.h",    "setjmp.h",
+      "signal.h",   "stdalign.h", "stdarg.h", "stdatomic.h",   "stdbool.h", "stddef.h",
+      "stdint.h",   "stdio.h",    "stdlib.h", "stdnoreturn.h", "string.h",  "tgmath.h",
+      "threads.h",  "time.h",     "uchar.h",  "wchar.h",       "wctype.h"};
+  std::string includes;
+  for (const char* header : headers) {
+    includes += std::string("#include <") + header + ">\n";
+  }
+  return includes;
+}
+
 // Labels that a unit alone would take but a program would not: refused, each with the syntax
 // whose tools reserve it.
 TEST(label_test, labels_the_tools_reserve_are_refused) {
@@ -510,16 +525,7 @@ TEST(label_test, labels_it_takes_build_in_a_whole_program) {
   if (lacks_tools(tools)) {
     return;
   }
-  constexpr const char* headers[] = {
-      "assert.h",   "complex.h",  "ctype.h",  "errno.h",       "fenv.h",    "float.h",
-      "inttypes.h", "iso646.h",   "limits.h", "locale.h",      "math.h",    "setjmp.h",
-      "signal.h",   "stdalign.h", "stdarg.h", "stdatomic.h",   "stdbool.h", "stddef.h",
-      "stdint.h",   "stdio.h",    "stdlib.h", "stdnoreturn.h", "string.h",  "tgmath.h",
-      "threads.h",  "time.h",     "uchar.h",  "wchar.h",       "wctype.h"};
-  std::string program;
-  for (const char* header : headers) {
-    program += std::string("#include <") + header + ">\n";
-  }
+  const std::string program = standard_headers();
   // Ordinary names, and names the headers use only for members, which no array can clash with.
   for (const char* label : {"Greeting", "secret_text", "Msg1", "tm_sec", "quot", "rem"}) {
     SCOPED_TRACE(label);
@@ -543,6 +549,39 @@ TEST(label_test, labels_it_takes_build_in_a_whole_program) {
              {"as", "--64", "--fatal-warnings", "-o", "{dir}/gas.o", "{dir}/unit.gas"},
              {"sh", "-c", "cp {dir}/unit.masm {dir}/unit.asm"},
              {"llvm-ml-14", "-m64", "/c", "/Fo{dir}/masm.obj", "{dir}/unit.asm"}});
+  }
+}
+
+// What the other processors take, next to their register names, builds there: as a label of a
+// GNU as unit, and of a C unit after every standard header.
+TEST(label_test, labels_beside_register_names_build_for_their_processor) {
+  const std::pair<const Processor*, std::vector<const char*>> cases[] = {
+      {&processors[2], {"x31", "w31", "v32", "sp1", "Greeting"}},
+      {&processors[3], {"r16", "a5", "v9", "pc1", "Greeting"}},
+      {&processors[4], {"x32", "t7", "s12", "a8", "zero1", "Greeting"}},
+  };
+  for (const auto& [processor, labels] : cases) {
+    if (lacks_tools({{processor->compiler}})) {
+      return;
+    }
+    for (const char* label : labels) {
+      SCOPED_TRACE(processor->cpu + " " + label);
+      const TempDir dir;
+      write_file(dir.file("text"), "Hi");
+      for (const char* syntax : {"gas", "c"}) {
+        ASSERT_EQ(
+            run_program(dir, {.args = {"--cpu=" + processor->cpu, "-s", syntax, "--decoder", "-n",
+                                       label, "-o", std::string("unit.") + syntax, "text"}})
+                .exit_status,
+            0)
+            << syntax;
+      }
+      write_file(dir.file("program.c"), standard_headers() + "#include \"unit.c\"\n");
+      run_all(dir, {{processor->compiler, "-c", "-x", "assembler", "-Wa,--fatal-warnings", "-o",
+                     "{dir}/gas.o", "{dir}/unit.gas"},
+                    {processor->compiler, "-Wall", "-Werror", "-c", "-o", "{dir}/c.o",
+                     "{dir}/program.c"}});
+    }
   }
 }
 

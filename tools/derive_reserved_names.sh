@@ -120,20 +120,18 @@ printf '\nEND\n' >> "$work/listing32.masm"
   refused_alone "$work/unit32.gas" as --32 --fatal-warnings -o one.o one.asm
 } | sort -u > "$work/gas_refused"
 
-# A label is no construct in GNU as, so one file holds every candidate, and the lines of the
-# errors name the ones refused.
-for target in aarch64:aarch64-linux-gnu:'adr x1, %s\n ldr x1, =%s\n .ltorg\n' \
-  arm:arm-linux-gnueabihf:'adr r1, %s\n ldr r1, =%s\n .ltorg\n' \
-  riscv64:riscv64-linux-gnu:'la a1, %s\n call %s\n'; do
+# A label opens no construct in GNU as, so one file holds the units of every candidate.
+for target in aarch64:aarch64-linux-gnu:'adrp x1, %s\n ldr x1, =%s\n bl %s_decode\n .ltorg\n' \
+  arm:arm-linux-gnueabihf:'ldr r1, =%s\n ldr r1, =%s_len\n bl %s_decode\n .ltorg\n' \
+  riscv64:riscv64-linux-gnu:'la a1, %s\n ld a1, %s_len\n call %s_decode\n'; do
   IFS=: read -r cpu prefix uses <<< "$target"
   strings -n 2 "$(readlink -f "$(command -v "$prefix-as")")" |
     grep -E '^[A-Za-z_][A-Za-z0-9_]{0,11}$' | sort -u > "$work/$cpu.words"
   while read -r word; do
-    "$program" -s gas --cpu="$cpu" -n "$placeholder" --decoder -o "$work/$cpu.unit" \
-      "$work/text" 2> /dev/null || continue  # refused already, by rule
-    sed "s/$placeholder/$word/g" "$work/$cpu.unit"
+    "$program" -s gas --cpu="$cpu" -n "$word" --decoder -o - "$work/text" 2> /dev/null ||
+      continue  # refused already, by rule
     # shellcheck disable=SC2059
-    printf "$word""_use:\n $uses" "$word" "$word"
+    printf "        .text\n$word""_use:\n $uses" "$word" "$word" "$word"
   done < "$work/$cpu.words" > "$work/$cpu.s"
   if ! errors=$("$prefix-as" --fatal-warnings -o "$work/$cpu.o" "$work/$cpu.s" 2>&1); then
     echo "$prefix-as refuses a label: $(head -n 3 <<< "$errors")" >&2
