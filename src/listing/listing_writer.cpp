@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "common/decimal.hpp"
 #include "encoding/offset_code.hpp"
@@ -25,7 +26,7 @@ using Pieces = std::array<const char*, 5>;
 struct Unit {
   Pieces before;
   Pieces after;
-  std::string_view decoration;  // what the unit's names begin with, before the label
+  std::string_view decoration;  // what the data's label begins with, before the label: "" or "_"
 };
 
 constexpr PackedForms plain_forms = make_packed_forms("");
@@ -324,9 +325,105 @@ constexpr std::size_t index_of(Syntax syntax) noexcept {
   return static_cast<std::size_t>(syntax);
 }
 
-const Unit& unit_of(const ListingStyle& style) noexcept {
-  return style.decoder ? decoder_units[static_cast<std::size_t>(style.cpu)][index_of(style.syntax)]
-                       : plain_units[index_of(style.syntax)];
+// The units as the program carries them: their texts one after the other, and where each
+// one's text before and after the data lies in them, the plain units first, then the decoder
+// units by processor and syntax. Offsets rather than pointers, so that nothing in them needs
+// relocating when the program starts.
+struct Span {
+  std::uint16_t start;
+  std::uint16_t size;
+};
+
+struct PlacedUnit {
+  Span before;
+  Span after;
+  bool decorated;  // the data's label begins with the unit's decoration, "_"
+};
+
+constexpr std::size_t unit_count = std::size(plain_units) + std::size(decoder_units) * 4;
+
+constexpr const Unit& unit_source(std::size_t index) noexcept {
+  return index < std::size(plain_units) ? plain_units[index]
+                                        : decoder_units[(index - 4) / 4][(index - 4) % 4];
+}
+
+constexpr bool same_pieces(const Pieces& a, const Pieces& b) noexcept {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if ((a[i] == nullptr) != (b[i] == nullptr) ||
+        (a[i] != nullptr && std::string_view(a[i]) != std::string_view(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+constexpr bool same_unit(const Unit& a, const Unit& b) noexcept {
+  return same_pieces(a.before, b.before) && same_pieces(a.after, b.after) &&
+         a.decoration == b.decoration;
+}
+
+// Every distinct unit's text, once: the C unit serves every processor.
+template <typename Visit>
+constexpr void for_each_distinct_unit(Visit visit) noexcept {
+  for (std::size_t index = 0; index < unit_count; ++index) {
+    std::size_t first = 0;
+    while (!same_unit(unit_source(first), unit_source(index))) {
+      ++first;
+    }
+    visit(index, first);
+  }
+}
+
+constexpr std::size_t unit_texts_size = [] {
+  std::size_t size = 0;
+  for_each_distinct_unit([&size](std::size_t index, std::size_t first) {
+    if (first == index) {
+      for (const Pieces* pieces : {&unit_source(index).before, &unit_source(index).after}) {
+        for (const char* piece : *pieces) {
+          size += piece != nullptr ? std::string_view(piece).size() : 0;
+        }
+      }
+    }
+  });
+  return size;
+}();
+
+struct UnitTexts {
+  std::array<char, unit_texts_size> text;
+  std::array<PlacedUnit, unit_count> units;
+};
+
+constexpr UnitTexts unit_texts = [] {
+  UnitTexts texts{};
+  std::size_t at = 0;
+  const auto place = [&texts, &at](const Pieces& pieces) {
+    const std::size_t start = at;
+    for (const char* piece : pieces) {
+      for (const char c : std::string_view(piece != nullptr ? piece : "")) {
+        texts.text[at++] = c;
+      }
+    }
+    return Span{static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(at - start)};
+  };
+  for_each_distinct_unit([&texts, &place](std::size_t index, std::size_t first) {
+    const Unit& unit = unit_source(index);
+    texts.units[index] =
+        first == index ? PlacedUnit{place(unit.before), place(unit.after), !unit.decoration.empty()}
+                       : texts.units[first];
+  });
+  return texts;
+}();
+static_assert(unit_texts_size < 65536, "the units' offsets are 16-bit");
+
+const PlacedUnit& unit_of(const ListingStyle& style) noexcept {
+  return unit_texts
+      .units[style.decoder ? std::size(plain_units) + static_cast<std::size_t>(style.cpu) * 4 +
+                                 index_of(style.syntax)
+                           : index_of(style.syntax)];
+}
+
+std::string_view text_of(Span span) noexcept {
+  return {unit_texts.text.data() + span.start, span.size};
 }
 
 // The most bytes a text of the layout or unit expands to, with the longest label and count.
@@ -387,26 +484,16 @@ char* expand(std::string_view pattern, std::string_view decoration, const Listin
   return out;
 }
 
-char* expand(const Pieces& pieces, const ListingStyle& style, std::uint64_t codes,
-             char* out) noexcept {
-  for (const char* piece : pieces) {
-    if (piece != nullptr) {
-      out = expand(piece, {}, style, codes, out);
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 ListingWriter::ListingWriter(const ListingStyle& style) noexcept
-    : style_(style), decoration_(unit_of(style).decoration) {
+    : style_(style), decoration_(unit_of(style).decorated ? "_" : "") {
   static_assert(units_fit(max_start_size, max_head_size, max_finish_size),
                 "a layout or unit outgrows the room its callers make");
 }
 
 char* ListingWriter::start(char* out) const noexcept {
-  out = expand(unit_of(style_).before, style_, 0, out);
+  out = expand(text_of(unit_of(style_).before), {}, style_, 0, out);
   // MASM's head is the whole listing of an empty text too, so it need not wait for a code.
   if (style_.syntax == Syntax::masm) {
     out = expand(layouts[0].head, decoration_, style_, 0, out);
@@ -451,7 +538,7 @@ char* ListingWriter::finish(char* out) const noexcept {
     out = expand(on_line_ == style_.per_line ? layout.full_tail : layout.tail, decoration_, style_,
                  0, out);
   }
-  return expand(unit_of(style_).after, style_, count_, out);
+  return expand(text_of(unit_of(style_).after), {}, style_, count_, out);
 }
 
 }  // namespace offsetdb

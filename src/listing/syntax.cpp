@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <iterator>
 #include <utility>
 
@@ -34,28 +33,36 @@ constexpr std::string_view assembler_words =
     "if else endif rept irp purge virtual load store assert display err repeat while break struct "
     "union";
 
-// A register family: its name, then a number from 0 to last.
-struct Family {
-  std::string_view name;
-  unsigned last;
-};
-
-// True when name is a family's name followed by one of its numbers, written as the tools
-// write them (no leading zero), in any case.
-bool is_numbered(std::string_view name, const Family& family) noexcept {
-  if (name.size() <= family.name.size() || name.size() > family.name.size() + 2 ||
-      !equal_in_any_case({name.data(), family.name.size()}, family.name)) {
-    return false;
-  }
-  const std::string_view digits = name.substr(family.name.size());
-  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
-      (digits.size() == 2 && digits[0] == '0')) {
+// True when name is one of the families of list followed by one of its numbers, as the tools
+// write them (no leading zero), in any case. Each blank-separated word of list is a family's
+// name and its highest number, "x30" for x0 to x30.
+bool is_numbered(std::string_view list, std::string_view name) noexcept {
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto digits_at =
+      static_cast<std::size_t>(std::find_if(name.begin(), name.end(), is_digit) - name.begin());
+  const std::string_view digits(name.data() + digits_at, name.size() - digits_at);
+  if (digits.empty() || digits.size() > 2 || (digits.size() == 2 && digits[0] == '0') ||
+      !std::all_of(digits.begin(), digits.end(), is_digit)) {
     return false;
   }
   const unsigned number = digits.size() == 1
                               ? unsigned(digits[0] - '0')
-                              : unsigned(digits[0] - '0') * 10 + unsigned(digits[1] - '0');
-  return number <= family.last;
+                              : unsigned(digits[0] - '0') * 10U + unsigned(digits[1] - '0');
+  while (!list.empty()) {
+    const std::size_t end = std::min(list.find(' '), list.size());
+    const std::string_view word(list.data(), end);
+    const auto last_at =
+        static_cast<std::size_t>(std::find_if(word.begin(), word.end(), is_digit) - word.begin());
+    unsigned last = 0;
+    for (std::size_t at = last_at; at < word.size(); ++at) {
+      last = last * 10U + unsigned(word[at] - '0');
+    }
+    if (equal_in_any_case({name.data(), digits_at}, {word.data(), last_at}) && number <= last) {
+      return true;
+    }
+    list.remove_prefix(std::min(end + 1, list.size()));
+  }
+  return false;
 }
 
 // The x86 registers: general, segment, control, debug, x87, MMX, SSE, AVX and mask registers.
@@ -90,29 +97,25 @@ bool is_x86_register(std::string_view name) noexcept {
   return false;
 }
 
-// The registers of the other processors, by the names their GNU as knows, aliases included.
+// The registers of the other processors, by the names their GNU as knows, aliases included:
+// each one's names, then its numbered families. Texts rather than tables, so that nothing
+// needs relocating when the program starts.
 struct RegisterNames {
-  std::string_view fixed;  // blank-separated
-  std::initializer_list<Family> families;
+  std::string_view fixed;
+  std::string_view families;
 };
 
-const RegisterNames aarch64_registers = {"sp wsp xzr wzr fp lr ip0 ip1 nzcv fpcr fpsr",
-                                         {{"x", 30},
-                                          {"w", 30},
-                                          {"v", 31},
-                                          {"q", 31},
-                                          {"d", 31},
-                                          {"s", 31},
-                                          {"h", 31},
-                                          {"b", 31},
-                                          {"z", 31},
-                                          {"p", 15}}};
-const RegisterNames arm_registers = {
-    "sp lr pc ip fp sl sb apsr cpsr spsr fpscr fpexc fpsid",
-    {{"r", 15}, {"a", 4}, {"v", 8}, {"s", 31}, {"d", 31}, {"q", 15}}};
-const RegisterNames riscv_registers = {
-    "zero ra sp gp tp fp",
-    {{"x", 31}, {"t", 6}, {"s", 11}, {"a", 7}, {"f", 31}, {"ft", 11}, {"fs", 11}, {"fa", 7}}};
+constexpr RegisterNames registers_of(Cpu cpu) noexcept {
+  switch (cpu) {
+    case Cpu::aarch64:
+      return {"sp wsp xzr wzr fp lr ip0 ip1 nzcv fpcr fpsr",
+              "x30 w30 v31 q31 d31 s31 h31 b31 z31 p15"};
+    case Cpu::arm:
+      return {"sp lr pc ip fp sl sb apsr cpsr spsr fpscr fpexc fpsid", "r15 a4 v8 s31 d31 q15"};
+    default:
+      return {"zero ra sp gp tp fp", "x31 t6 s11 a7 f31 ft11 fs11 fa7"};
+  }
+}
 
 constexpr std::string_view c_keywords[] = {
     // C11 and its successors
@@ -316,12 +319,8 @@ bool is_reserved_label(std::string_view name, Syntax syntax, Cpu cpu) noexcept {
            c_reserved.holds(name, false);
   }
   if (cpu != Cpu::x86_64 && cpu != Cpu::i386) {
-    const RegisterNames& registers = cpu == Cpu::aarch64 ? aarch64_registers
-                                     : cpu == Cpu::arm   ? arm_registers
-                                                         : riscv_registers;
-    return is_listed(registers.fixed, name, true) ||
-           std::any_of(registers.families.begin(), registers.families.end(),
-                       [name](const Family& family) { return is_numbered(name, family); }) ||
+    const RegisterNames registers = registers_of(cpu);
+    return is_listed(registers.fixed, name, true) || is_numbered(registers.families, name) ||
            gas_reserved.holds(name, true);
   }
   if (is_x86_register(name) || is_listed(assembler_words, name, true)) {
