@@ -191,8 +191,9 @@ Options parse_options(int argc, char* argv[]) noexcept {
   // The 32-bit MASM unit's names begin with '_', and MASM takes names of at most 247.
   if (options.style.decoder && options.style.cpu == Cpu::i386 &&
       options.style.syntax == Syntax::masm && options.style.label.size() == max_label_length) {
-    return usage_error("invalid label ", options.style.label,
-                       ": at most 239 characters in a 32-bit MASM unit, whose names begin with '_'");
+    return usage_error(
+        "invalid label ", options.style.label,
+        ": at most 239 characters in a 32-bit MASM unit, whose names begin with '_'");
   }
   // VarName is no tool's word: only a label of the user's needs looking up.
   if (options.mode != Mode::decode && options.label_given &&

@@ -23,7 +23,7 @@ struct ListingStyle {
   std::string_view label = "VarName";  ///< At most max_label_length characters.
   std::uint32_t per_line = 100;        ///< Codes on a line, 1 to 65535.
   Syntax syntax = Syntax::masm;
-  bool decoder = false;  ///< A unit with NAME_len and the routine NAME_decode around the data.
+  bool decoder = false;   ///< A unit with NAME_len and the routine NAME_decode around the data.
   Cpu cpu = Cpu::x86_64;  ///< Whose routine a decoder unit holds; supports(cpu, syntax).
 };
 
@@ -61,8 +61,8 @@ class ListingWriter {
 
   ListingStyle style_;
   std::string_view decoration_;  // what the data's label begins with, before style_.label
-  std::uint64_t count_ = 0;    // codes written
-  std::uint32_t on_line_ = 0;  // codes on the current line
+  std::uint64_t count_ = 0;      // codes written
+  std::uint32_t on_line_ = 0;    // codes on the current line
 };
 
 }  // namespace offsetdb
