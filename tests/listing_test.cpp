@@ -145,10 +145,11 @@ struct Reading {
   ReadError error{};
 };
 
-// Reads listing in pieces of the given size, as a stream would bring it.
-Reading read_listing(std::string_view listing, std::size_t piece,
-                     std::optional<Syntax> syntax = std::nullopt, std::string_view label = {}) {
-  ListingReader reader(syntax, label);
+// Reads listing in pieces of the given size, as a stream would bring it, taking its runs of
+// values by the path given.
+Reading read_by(ValuePath path, std::string_view listing, std::size_t piece,
+                std::optional<Syntax> syntax, std::string_view label) {
+  ListingReader reader(syntax, label, path);
   Reading reading;
   std::string out(piece + 1, '\0');
   auto* into = reinterpret_cast<unsigned char*>(out.data());
@@ -162,6 +163,26 @@ Reading read_listing(std::string_view listing, std::size_t piece,
   reading.ok = !reader.failed();
   reading.error = reader.error();
   return reading;
+}
+
+void expect_same(const Reading& reading, const Reading& other, std::string_view what) {
+  EXPECT_TRUE(reading.bytes == other.bytes) << what;
+  EXPECT_EQ(reading.ok, other.ok) << what;
+  EXPECT_EQ(reading.error.fault, other.error.fault) << what;
+  EXPECT_EQ(reading.error.line, other.error.line) << what;
+  EXPECT_EQ(reading.error.column, other.error.column) << what;
+  EXPECT_EQ(reading.error.expected, other.error.expected) << what;
+  EXPECT_EQ(reading.error.first_line, other.error.first_line) << what;
+}
+
+// Reads listing in pieces of the given size, as a stream would bring it: by the vector path and
+// by the portable one, which must agree.
+Reading read_listing(std::string_view listing, std::size_t piece,
+                     std::optional<Syntax> syntax = std::nullopt, std::string_view label = {}) {
+  const Reading vector = read_by(ValuePath::vector, listing, piece, syntax, label);
+  expect_same(read_by(ValuePath::portable, listing, piece, syntax, label), vector,
+              "the portable path against the vector path");
+  return vector;
 }
 
 // The bytes of the codes given as values, each raised by its position.
@@ -405,6 +426,32 @@ TEST(listing_test, random_bytes_come_back_from_their_listing) {
                                   << reading.error.expected;
           EXPECT_TRUE(reading.bytes == text);
         }
+      }
+    }
+  }
+}
+
+// Runs of values are taken sixteen bytes at a time: wherever in a run a value of another form
+// or a fault comes, reading the listing whole gives what reading it a byte at a time, which
+// takes no run, gives.
+TEST(listing_test, runs_of_values_read_as_byte_by_byte_whatever_comes_in_them) {
+  const std::pair<std::string, std::string> syntaxes[] = {
+      {"V DB ", "\r"}, {"V db ", "\n"}, {"V:\n\t.byte ", "\n"}, {"signed char V[] = {", "};\n"}};
+  const char* breaks[] = {"256",  "-129", "1234", "-1000", "x",     "--1",  "1-",  ",",    "- 1",
+                          "0x1F", "1Fh",  "'A'",  "010",   "00",    "-0",   "255", "-128", "7 ",
+                          " 7",   "\t",   ";c",   "/*c*/", "\r\n2", "9999", "+1",  "1.5",  "@"};
+  const std::string values[] = {"1", "-2", "33", "-44", "255", "-128", "0", "100"};
+  for (const auto& [head, tail] : syntaxes) {
+    for (const char* fault : breaks) {
+      for (std::size_t at = 0; at < 40; ++at) {
+        std::string listing = head;
+        for (std::size_t i = 0; i < 48; ++i) {
+          listing += (i == at ? std::string(fault) : values[(i * 7 + at) % 8]) + ",";
+        }
+        listing += "9" + tail;
+        SCOPED_TRACE(listing);
+        expect_same(read_listing(listing, listing.size()), read_listing(listing, 1),
+                    "whole against a byte at a time");
       }
     }
   }

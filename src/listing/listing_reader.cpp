@@ -5,14 +5,20 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "listing/reader_text.hpp"
 
 namespace offsetdb {
 
 using namespace reader_text;
 
-ListingReader::ListingReader(std::optional<Syntax> syntax, std::string_view label) noexcept
-    : state_(syntax == Syntax::c ? State::c_code : State::line_start),
+ListingReader::ListingReader(std::optional<Syntax> syntax, std::string_view label,
+                             ValuePath value_path) noexcept
+    : value_path_(value_path),
+      state_(syntax == Syntax::c ? State::c_code : State::line_start),
       syntax_known_(syntax.has_value()),
       c_radix_(syntax == Syntax::c),
       wanted_(label),
@@ -33,60 +39,178 @@ std::size_t ListingReader::read(std::string_view piece, unsigned char* out) noex
   return static_cast<std::size_t>(out_ - out);
 }
 
-// The bulk of a listing is values and their commas: those are read here, eight bytes at a time
-// and without a branch on their length, until anything else comes.
+namespace {
+
+// Where a block of 16 bytes has commas, minus signs and digits: bit i for byte i.
+struct ByteClasses {
+  std::uint32_t commas;
+  std::uint32_t minus;
+  std::uint32_t digits;
+};
+
+constexpr std::uint64_t ones = 0x0101010101010101ULL;
+constexpr std::uint64_t highs = 0x8080808080808080ULL;
+constexpr std::uint64_t low_sevens = 0x7F7F7F7F7F7F7F7FULL;
+
+// The high bit of each byte of word that equals c.
+constexpr std::uint64_t bytes_equal(std::uint64_t word, unsigned char c) noexcept {
+  const std::uint64_t differences = word ^ (ones * c);
+  return ~(((differences & low_sevens) + low_sevens) | differences) & highs;
+}
+
+// The high bit of each byte of word that is a digit: below 0x80, at least '0' and not past '9'.
+constexpr std::uint64_t digit_bytes(std::uint64_t word) noexcept {
+  const std::uint64_t low = word & low_sevens;
+  return (low + ones * (0x80 - '0')) & ~(low + ones * (0x80 - '9' - 1)) & ~word & highs;
+}
+
+// The high bits of the bytes gathered into bit 0 (the first byte) to bit 7.
+constexpr std::uint32_t gather_highs(std::uint64_t bits) noexcept {
+  return static_cast<std::uint32_t>(((bits >> 7) * 0x0102040810204080ULL) >> 56);
+}
+
+std::uint64_t first_byte_lowest(const char* bytes) noexcept {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    word = __builtin_bswap64(word);
+  }
+  return word;
+}
+
+// Any processor: two words of eight bytes, each byte tested without a branch.
+struct PortableClasses {
+  static ByteClasses of(const char* block) noexcept {
+    const std::uint64_t low = first_byte_lowest(block);
+    const std::uint64_t high = first_byte_lowest(block + 8);
+    const auto both = [low, high](auto test) {
+      return gather_highs(test(low)) | gather_highs(test(high)) << 8;
+    };
+    return {both([](std::uint64_t w) { return bytes_equal(w, ','); }),
+            both([](std::uint64_t w) { return bytes_equal(w, '-'); }), both(digit_bytes)};
+  }
+
+  static std::uint32_t zeros(const char* block) noexcept {
+    return gather_highs(bytes_equal(first_byte_lowest(block), '0')) |
+           gather_highs(bytes_equal(first_byte_lowest(block + 8), '0')) << 8;
+  }
+};
+
+#if defined(__SSE2__)
+// x86-64, where SSE2 is always there: one compare for all sixteen bytes.
+struct VectorClasses {
+  static ByteClasses of(const char* block) noexcept {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+    const auto mask = [](__m128i marks) {
+      return static_cast<std::uint32_t>(_mm_movemask_epi8(marks));
+    };
+    const __m128i above_zero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    return {mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))),
+            mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'))),
+            mask(_mm_cmpeq_epi8(_mm_min_epu8(above_zero, _mm_set1_epi8(9)), above_zero))};
+  }
+
+  static std::uint32_t zeros(const char* block) noexcept {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('0'))));
+  }
+};
+#endif
+
+}  // namespace
+
+ValuePath ListingReader::fastest_value_path() noexcept {
+#if defined(__SSE2__)
+  return ValuePath::vector;
+#else
+  return ValuePath::portable;
+#endif
+}
+
+// The bulk of a listing is values and their commas: those are read here, sixteen bytes at a
+// time, until anything else comes.
 const char* ListingReader::read_values(const char* next, const char* end) noexcept {
   const bool before_value =
       state_ == State::after_comma || (state_ == State::line_start && continued_);
   if (!before_value) {
     return next;
   }
-  return c_radix_ ? read_value_run<true>(next, end) : read_value_run<false>(next, end);
+#if defined(__SSE2__)
+  if (value_path_ == ValuePath::vector) {
+    return c_radix_ ? read_value_run<true, VectorClasses>(next, end)
+                    : read_value_run<false, VectorClasses>(next, end);
+  }
+#endif
+  return c_radix_ ? read_value_run<true, PortableClasses>(next, end)
+                  : read_value_run<false, PortableClasses>(next, end);
 }
 
-template <bool c_radix>
+namespace {
+
+// Multiplying the digits, one a byte, by these leaves a value of one, two or three digits, modulo
+// 256, in the third byte: no product below it carries into it.
+constexpr std::uint32_t digit_weights[4] = {0, 1U << 16, 10U << 16 | 1U << 8,
+                                            100U << 16 | 10U << 8 | 1U};
+
+// The greatest three digits, as the bytes 0x02 0x05 0x05 read first to last, for a value
+// without a sign and for one with: 255 and 128. Fewer digits are always in range.
+constexpr std::uint32_t greatest_digits[4][2] = {
+    {0, 0}, {~0U, ~0U}, {~0U, ~0U}, {0x020505U, 0x010208U}};
+
+}  // namespace
+
+// Takes the values that end in a comma: a "-" or not, then one to three digits, from -128 to
+// 255, and for C no octal. A block's classes show where its values end and which bytes may not
+// be in one; each value's digits are then read as one word.
+template <bool c_radix, typename Classes>
 const char* ListingReader::read_value_run(const char* next, const char* end) noexcept {
   const char* const first = next;
   unsigned char* out = out_;
   unsigned char position = position_;
-  constexpr std::uint64_t ones = 0x0101010101010101ULL;
-  constexpr std::uint64_t highs = 0x8080808080808080ULL;
-  while (end - next >= 9) {  // a sign and the eight bytes read after it
-    // Signs come at random: arithmetic on the sign, not a branch on it.
-    const unsigned negative = *next == '-' ? 1U : 0U;
-    const char* const digits = next + negative;
-    std::uint64_t word = 0;
-    std::memcpy(&word, digits, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) {
-      word = __builtin_bswap64(word);  // the first byte read in the lowest bits
-    }
-    const std::uint64_t commas = word ^ (ones * ',');
-    // The lowest set bit marks the first comma exactly; any above it may be false.
-    const std::uint64_t comma_bits = (commas - ones) & ~commas & highs;
-    const int length = std::countr_zero(comma_bits) / 8;  // 8 when there is none
-    if (length == 0 || length > 3) {
-      break;  // no value here, or a longer one
-    }
+  // A block, and the three bytes past it that its last value's word may take.
+  while (end - next >= 19) {
+    const ByteClasses classes = Classes::of(next);
+    // The block starts a value, and so does every byte after a comma.
+    const std::uint32_t starts = classes.commas << 1 | 1U;
+    std::uint32_t wrong =
+        ~(classes.commas | classes.minus | classes.digits) | (classes.minus & ~starts);
     if constexpr (c_radix) {
-      if (length > 1 && *digits == '0') {
-        break;  // octal, for the slow path
+      wrong |= Classes::zeros(next) & (starts | classes.minus << 1) & classes.digits >> 1;
+    }
+    // Only the values that end before the first byte of a kind no run takes.
+    std::uint32_t commas = classes.commas & ((wrong & (0U - wrong)) - 1U);
+    unsigned start = 0;  // of the next value in the block
+    while (commas != 0) {
+      const auto comma = static_cast<unsigned>(std::countr_zero(commas));
+      commas &= commas - 1;
+      const unsigned negative = (classes.minus >> start) & 1U;
+      const unsigned digits_at = start + negative;
+      const unsigned length = comma - digits_at;
+      if (length - 1U > 2U) {
+        next += start;
+        goto done;  // no digit, or more than three
       }
+      std::uint32_t word = 0;
+      std::memcpy(&word, next + digits_at, sizeof word);
+      if constexpr (std::endian::native == std::endian::big) {
+        word = __builtin_bswap32(word);
+      }
+      const std::uint32_t digits = word & 0x0F0F0FU;
+      if ((__builtin_bswap32(digits) >> 8) > greatest_digits[length][negative]) {
+        next += start;
+        goto done;  // out of range
+      }
+      const unsigned magnitude = (digits * digit_weights[length]) >> 16;
+      const unsigned value = (magnitude ^ (0U - negative)) + negative;
+      *out++ = static_cast<unsigned char>(value + position++);
+      start = comma + 1;
     }
-    // A digit's high nibble is 3, and adding 6 leaves it so.
-    constexpr std::uint64_t high_nibbles = ones * 0xF0;
-    const std::uint64_t digit_marks =
-        (word & high_nibbles) | (((word + ones * 6) & high_nibbles) >> 4);
-    const std::uint64_t in_value = (1ULL << (8 * length)) - 1;
-    const std::uint64_t aligned = (word & (ones * 0x0F)) << (8 * (3 - length));
-    const auto magnitude = static_cast<unsigned>(
-        (aligned & 0xFF) * 100 + ((aligned >> 8) & 0xFF) * 10 + ((aligned >> 16) & 0xFF));
-    if (((digit_marks ^ (ones * 0x33)) & in_value) != 0 || magnitude > 255 - 127 * negative) {
-      break;  // a value that ends otherwise, or one out of range
+    if (start == 0) {
+      break;  // a value that goes on past the block, or one for the slow path
     }
-    const unsigned value = (magnitude ^ (0U - negative)) + negative;
-    *out++ = static_cast<unsigned char>(value + position++);
-    next = digits + length + 1;
+    next += start;
   }
+done:
   // Kept in locals above: a store through out could otherwise change any member.
   if (out != out_) {
     values_ += static_cast<std::uint64_t>(out - out_);

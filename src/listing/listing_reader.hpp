@@ -44,14 +44,21 @@ struct ReadError {
   std::uint64_t first_line = 0;  ///< For defined_again, where the label's data is first.
 };
 
+/// How the reader takes runs of values: with the processor's vector instructions (SSE2 on
+/// x86-64), or in a way every processor has. Both give the same results.
+enum class ValuePath : std::uint8_t { vector, portable };
+
 /// Reads one listing, piece by piece.
 class ListingReader {
  public:
   /// A reader of a listing in syntax, or of one whose syntax it finds out. With a label, it
   /// reads a whole program and takes the data defined under that label; the label must outlive
   /// the reader.
-  explicit ListingReader(std::optional<Syntax> syntax = std::nullopt,
-                         std::string_view label = {}) noexcept;
+  explicit ListingReader(std::optional<Syntax> syntax = std::nullopt, std::string_view label = {},
+                         ValuePath value_path = fastest_value_path()) noexcept;
+
+  /// The vector path where this build has one, else the portable one.
+  [[nodiscard]] static ValuePath fastest_value_path() noexcept;
 
   /// Reads the next piece of the listing and writes the bytes it stands for at out, which has
   /// room for piece.size() + 1 bytes; returns the count written, up to an error if there is one.
@@ -110,7 +117,7 @@ class ListingReader {
   enum class Owner : std::uint8_t { none, wanted, other };
 
   const char* read_values(const char* next, const char* end) noexcept;
-  template <bool c_radix>
+  template <bool c_radix, typename Classes>
   const char* read_value_run(const char* next, const char* end) noexcept;
   void step(char c) noexcept;
   void dispatch(char c) noexcept;
@@ -144,6 +151,7 @@ class ListingReader {
   void finish_program() noexcept;
   void fail(std::uint64_t column, std::string_view expected) noexcept;
 
+  ValuePath value_path_;
   State state_ = State::line_start;
   State resume_ = State::c_code;  // where a C comment returns to
   Token token_ = Token::other;

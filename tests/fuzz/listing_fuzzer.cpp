@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "encoding/offset_code.hpp"
@@ -24,22 +25,52 @@ void check(bool holds, const char* what) {
   }
 }
 
-// Reads listing in pieces of piece bytes, each into a buffer of exactly its size.
-std::string read_in_pieces(std::string_view listing, std::size_t piece, bool& ok,
-                           std::string_view label = {}) {
-  offsetdb::ListingReader reader(std::nullopt, label);
+struct Reading {
   std::string bytes;
+  bool ok = false;
+  offsetdb::ReadError error{};
+};
+
+// Reads listing in pieces of piece bytes, each into a buffer of exactly its size.
+Reading read_pieces(std::string_view listing, std::size_t piece, std::string_view label = {},
+                    offsetdb::ValuePath path = offsetdb::ListingReader::fastest_value_path()) {
+  offsetdb::ListingReader reader(std::nullopt, label, path);
+  Reading reading;
   for (std::size_t at = 0; at < listing.size() && !reader.failed(); at += piece) {
     const std::string_view part = listing.substr(at, piece);
     std::vector<unsigned char> out(part.size() + 1);
-    bytes.append(reinterpret_cast<const char*>(out.data()), reader.read(part, out.data()));
+    reading.bytes.append(reinterpret_cast<const char*>(out.data()), reader.read(part, out.data()));
   }
   unsigned char last[2] = {};
   if (!reader.failed()) {
-    bytes.append(reinterpret_cast<const char*>(last), reader.finish(last));
+    reading.bytes.append(reinterpret_cast<const char*>(last), reader.finish(last));
   }
-  ok = !reader.failed();
-  return bytes;
+  reading.ok = !reader.failed();
+  reading.error = reader.error();
+  return reading;
+}
+
+std::string read_in_pieces(std::string_view listing, std::size_t piece, bool& ok,
+                           std::string_view label = {}) {
+  Reading reading = read_pieces(listing, piece, label);
+  ok = reading.ok;
+  return std::move(reading.bytes);
+}
+
+bool same(const Reading& a, const Reading& b) {
+  return a.bytes == b.bytes && a.ok == b.ok && a.error.fault == b.error.fault &&
+         a.error.line == b.error.line && a.error.column == b.error.column &&
+         a.error.expected == b.error.expected && a.error.first_line == b.error.first_line;
+}
+
+// Whole, a listing goes through the runs of values, by either path; a byte at a time, through
+// none: all three read the same.
+void check_value_paths(std::string_view listing, std::string_view label) {
+  const Reading slow = read_pieces(listing, 1, label);
+  for (const auto path : {offsetdb::ValuePath::vector, offsetdb::ValuePath::portable}) {
+    check(same(read_pieces(listing, listing.size() + 1, label, path), slow),
+          "a run of values read otherwise than byte by byte");
+  }
 }
 
 }  // namespace
@@ -54,6 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool ok = false;
   read_in_pieces(bytes, piece, ok);
   read_in_pieces(bytes, piece, ok, "L");
+  check_value_paths(bytes, {});
+  check_value_paths(bytes, "L");
 
   std::vector<unsigned char> codes(bytes.begin(), bytes.end());
   encode_in_place(codes, 0);
@@ -73,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   end = writer.finish(end);
   listing.resize(static_cast<std::size_t>(end - listing.data()));
   check(read_in_pieces(listing, piece, ok) == bytes && ok, "listing did not read back");
+  check_value_paths(listing, {});
 
   // Pasted between other code and data of its syntax, found by its label.
   constexpr std::string_view before[] = {
