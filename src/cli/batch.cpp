@@ -19,8 +19,11 @@
 namespace offsetdb {
 namespace {
 
-// Pieces small enough that the buffers stay within a few pages of stack.
-constexpr std::size_t chunk_size = 8192;
+// Pieces small enough that the buffers stay within a few pages of stack: 8 KiB of text, 16 KiB
+// of listing. A listing is read four times as fast as it is written, so its pieces are larger,
+// for fewer system calls for the same work.
+constexpr std::size_t text_per_piece = 8192;
+constexpr std::size_t listing_per_piece = 16384;
 
 bool is_standard(const char* name) noexcept {
   return name == nullptr || std::string_view(name) == "-";
@@ -142,7 +145,7 @@ int run_encode(const Options& options) noexcept {
     return 1;
   }
   ListingWriter writer(options.style);
-  std::array<unsigned char, chunk_size> text;
+  std::array<unsigned char, text_per_piece> text;
   ListingRoom<4096> room;  // fewer, larger writes: a fifth less time than a quarter of this
   std::uint64_t position = 0;
   for (;;) {
@@ -174,8 +177,8 @@ int run_decode(const Options& options) noexcept {
   if (!input.opened() || !output.open(input)) {
     return 1;
   }
-  std::array<char, chunk_size> listing;
-  std::array<unsigned char, chunk_size + 1> bytes;  // a byte held back, and those of the piece
+  std::array<char, listing_per_piece> listing;
+  std::array<unsigned char, listing_per_piece + 1> bytes;  // a byte held back, and the piece's
   ListingReader reader(
       options.syntax_given ? std::optional(options.style.syntax) : std::nullopt,
       options.label_given ? std::string_view(options.style.label) : std::string_view());

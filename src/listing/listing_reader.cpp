@@ -152,10 +152,10 @@ namespace {
 constexpr std::uint32_t digit_weights[4] = {0, 1U << 16, 10U << 16 | 1U << 8,
                                             100U << 16 | 10U << 8 | 1U};
 
-// The greatest three digits, as the bytes 0x02 0x05 0x05 read first to last, for a value
-// without a sign and for one with: 255 and 128. Fewer digits are always in range.
-constexpr std::uint32_t greatest_digits[4][2] = {
-    {0, 0}, {~0U, ~0U}, {~0U, ~0U}, {0x020505U, 0x010208U}};
+// The greatest digits, by twice their count and then the sign: three of them, as the bytes
+// 0x02 0x05 0x05 read first to last, are 255 without a sign and 128 with one; fewer are always
+// in range.
+constexpr std::uint32_t greatest_digits[8] = {0, 0, ~0U, ~0U, ~0U, ~0U, 0x020505U, 0x010208U};
 
 }  // namespace
 
@@ -165,8 +165,10 @@ constexpr std::uint32_t greatest_digits[4][2] = {
 template <bool c_radix, typename Classes>
 const char* ListingReader::read_value_run(const char* next, const char* end) noexcept {
   const char* const first = next;
-  unsigned char* out = out_;
-  unsigned char position = position_;
+  // Kept in locals: a store through out could otherwise change any member.
+  unsigned char* const out = out_;
+  const unsigned char position = position_;
+  std::size_t taken = 0;  // values, each raised by position and its rank
   // A block, and the three bytes past it that its last value's word may take.
   while (end - next >= 19) {
     const ByteClasses classes = Classes::of(next);
@@ -196,13 +198,14 @@ const char* ListingReader::read_value_run(const char* next, const char* end) noe
         word = __builtin_bswap32(word);
       }
       const std::uint32_t digits = word & 0x0F0F0FU;
-      if ((__builtin_bswap32(digits) >> 8) > greatest_digits[length][negative]) {
+      if ((__builtin_bswap32(digits) >> 8) > greatest_digits[2 * length + negative]) {
         next += start;
         goto done;  // out of range
       }
       const unsigned magnitude = (digits * digit_weights[length]) >> 16;
-      const unsigned value = (magnitude ^ (0U - negative)) + negative;
-      *out++ = static_cast<unsigned char>(value + position++);
+      const unsigned value = negative != 0 ? 0U - magnitude : magnitude;
+      out[taken] = static_cast<unsigned char>(value + position + taken);
+      ++taken;
       start = comma + 1;
     }
     if (start == 0) {
@@ -211,12 +214,11 @@ const char* ListingReader::read_value_run(const char* next, const char* end) noe
     next += start;
   }
 done:
-  // Kept in locals above: a store through out could otherwise change any member.
-  if (out != out_) {
-    values_ += static_cast<std::uint64_t>(out - out_);
+  if (taken != 0) {
+    values_ += taken;
     column_ += static_cast<std::uint64_t>(next - first);
-    out_ = out;
-    position_ = position;
+    out_ = out + taken;
+    position_ = static_cast<unsigned char>(position + taken);
     state_ = State::after_comma;
     after_cr_ = false;
   }
