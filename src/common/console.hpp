@@ -33,8 +33,25 @@ class ConsoleOutput {
     }
   }
 
+  /// Room at the end of the buffer for size bytes, at most buffer_size, sending what it holds
+  /// first if they would not fit; end_text takes the end of what the caller wrote there.
+  [[nodiscard]] char* room(std::size_t size) noexcept {
+    if (size > buffer_.size() - used_) {
+      flush();
+    }
+    return buffer_.data() + used_;
+  }
+
+  /// Ends text that the caller wrote into room, at end.
+  void end_text(const char* end) noexcept {
+    used_ = static_cast<std::size_t>(end - buffer_.data());
+  }
+
   /// Sends the buffered text to the descriptor.
   void flush() noexcept;
+
+  /// The most bytes that room gives.
+  static constexpr std::size_t buffer_size = 16384;
 
   /// The errno of the first write that failed, or 0.
   [[nodiscard]] int error() const noexcept { return error_; }
@@ -42,7 +59,7 @@ class ConsoleOutput {
  private:
   void write_through(std::string_view text) noexcept;
 
-  std::array<char, 16384> buffer_;  // a whole run's output, so a pipe sees few writes
+  std::array<char, buffer_size> buffer_;  // a whole run's output, so a pipe sees few writes
   std::size_t used_ = 0;
   int fd_;
   int error_ = 0;

@@ -19,11 +19,13 @@ void write_code_list(ConsoleOutput& output, TextBuffer& text, std::size_t length
     return;
   }
   encode_in_place({text.data(), length}, 0);
-  // Every code but the first behind ", ", and room for the last copy's spare bytes.
-  std::array<char, 6 * max_text_length + 8> list;
-  char* end = put_packed_forms(plain_forms, text.data(), 1, list.data());
+  // Every code but the first behind ", ", and room for the last copy's spare bytes, written
+  // straight into the output's buffer.
+  constexpr std::size_t most = 6 * max_text_length + 8;
+  static_assert(most <= ConsoleOutput::buffer_size, "the output buffer holds a whole list");
+  char* end = put_packed_forms(plain_forms, text.data(), 1, output.room(most));
   end = put_packed_forms(listed_forms, text.data() + 1, length - 1, end);
-  output.write({list.data(), static_cast<std::size_t>(end - list.data())});
+  output.end_text(end);
 }
 
 }  // namespace offsetdb

@@ -100,10 +100,23 @@ constexpr PackedForms make_packed_forms(std::string_view prefix) noexcept {
 /// 8 bytes are written past the end: out must have that much room beyond the forms.
 inline char* put_packed_forms(const PackedForms& forms, const unsigned char* codes,
                               std::size_t count, char* out) noexcept {
-  for (std::size_t i = 0; i < count; ++i) {
-    const PackedForm& form = forms[codes[i]];
-    std::memcpy(out, form.data(), form.size());
-    out += form[7];
+  const auto put = [&forms, &out](unsigned char code) {
+    std::uint64_t form = 0;
+    std::memcpy(&form, forms[code].data(), sizeof form);
+    std::memcpy(out, &form, sizeof form);
+    // The size is the form's last byte: taken from the word already loaded.
+    out += std::endian::native == std::endian::little ? form >> 56 : form & 0xFF;
+  };
+  // Four at a time: the loop's own count and test once for every four codes.
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    put(codes[i]);
+    put(codes[i + 1]);
+    put(codes[i + 2]);
+    put(codes[i + 3]);
+  }
+  for (; i < count; ++i) {
+    put(codes[i]);
   }
   return out;
 }
