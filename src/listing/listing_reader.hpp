@@ -119,6 +119,9 @@ class ListingReader {
   const char* read_values(const char* next, const char* end) noexcept;
   template <bool c_radix, typename Classes>
   const char* read_value_run(const char* next, const char* end) noexcept;
+  template <bool c_radix>
+  const char* read_vector_run(const char* next, const char* end) noexcept;
+  void take_run(const char* first, const char* next, std::size_t taken) noexcept;
   void step(char c) noexcept;
   void dispatch(char c) noexcept;
   void dispatch_c(char c) noexcept;
