@@ -179,7 +179,7 @@ void expect_same(const Reading& reading, const Reading& other, std::string_view 
 // by the portable one, which must agree.
 Reading read_listing(std::string_view listing, std::size_t piece,
                      std::optional<Syntax> syntax = std::nullopt, std::string_view label = {}) {
-  const Reading vector = read_by(ValuePath::vector, listing, piece, syntax, label);
+  Reading vector = read_by(ValuePath::vector, listing, piece, syntax, label);
   expect_same(read_by(ValuePath::portable, listing, piece, syntax, label), vector,
               "the portable path against the vector path");
   return vector;
