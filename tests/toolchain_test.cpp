@@ -386,6 +386,33 @@ INSTANTIATE_TEST_SUITE_P(real, decoder_test, ::testing::ValuesIn(pairings()),
                            return instance.param.processor->cpu + "_" + instance.param.syntax;
                          });
 
+// For 32-bit Windows, C's cdecl names begin with "_": the MASM unit spells them so, and the
+// nasm unit gets them from nasm -f win32 --prefix _, as the README says.
+TEST(decoder_test, units_for_32_bit_windows_carry_the_names_its_c_gives) {
+  if (lacks_tools({{"nasm"}, {"llvm-ml-14"}, {"nm"}})) {
+    return;
+  }
+  const TempDir dir;
+  write_file(dir.file("text"), "Hi");
+  for (const char* syntax : {"nasm", "masm"}) {
+    ASSERT_EQ(run_program(dir, {.args = {"--cpu=i386", "-s", syntax, "--decoder", "-n", "Msg", "-o",
+                                         std::string(syntax) + ".asm", "text"}})
+                  .exit_status,
+              0);
+  }
+  run_all(dir, {{"nasm", "-f", "win32", "--prefix", "_", "-w+all", "-Werror", "-o",
+                 "{dir}/nasm.obj", "{dir}/nasm.asm"},
+                {"sh", "-c", "llvm-ml-14 -m32 /c /Fo{dir}/masm.obj {dir}/masm.asm > /dev/null"}});
+  for (const char* object : {"nasm.obj", "masm.obj"}) {
+    SCOPED_TRACE(object);
+    const ToolRun symbols = run_tool(dir, {"nm", "-g", dir.file(object)});
+    ASSERT_EQ(symbols.exit_status, 0) << symbols.output;
+    for (const char* name : {" _Msg\n", " _Msg_len\n", " _Msg_decode\n"}) {
+      EXPECT_NE(symbols.output.find(name), std::string::npos) << name << symbols.output;
+    }
+  }
+}
+
 // The README's example programs, built as their first lines say.
 const Linking examples[] = {
     {"nasm",
