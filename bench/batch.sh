@@ -56,7 +56,7 @@ piped_peaks() {  # bytes runs: the least peaks of offsetdb - and offsetdb -d in 
 }
 floor_kib=$(peak_kib /dev/null ./floor)
 read -r small_encode small_decode < <(piped_peaks 1000000 20)
-read -r large_encode large_decode < <(piped_peaks 1000000000 3)
+read -r large_encode large_decode < <(piped_peaks 1000000000 6)
 
 awk -v e="${best[encode]}" -v c="${best[cat_listing]}" -v xe="${best[xxd_encode]}" \
     -v be="${best[base64_encode]}" -v d="${best[decode]}" -v xd="${best[xxd_decode]}" \

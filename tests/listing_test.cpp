@@ -175,14 +175,18 @@ void expect_same(const Reading& reading, const Reading& other, std::string_view 
   EXPECT_EQ(reading.error.first_line, other.error.first_line) << what;
 }
 
-// Reads listing in pieces of the given size, as a stream would bring it: by the vector path and
-// by the portable one, which must agree.
+// Reads listing in pieces of the given size, as a stream would bring it: by every path for runs
+// of values that this build and processor have, which must agree with the portable one.
 Reading read_listing(std::string_view listing, std::size_t piece,
                      std::optional<Syntax> syntax = std::nullopt, std::string_view label = {}) {
-  Reading vector = read_by(ValuePath::vector, listing, piece, syntax, label);
-  expect_same(read_by(ValuePath::portable, listing, piece, syntax, label), vector,
-              "the portable path against the vector path");
-  return vector;
+  Reading portable = read_by(ValuePath::portable, listing, piece, syntax, label);
+  for (const ValuePath path : {ValuePath::avx2, ValuePath::sse2}) {
+    if (ListingReader::has_value_path(path)) {
+      expect_same(read_by(path, listing, piece, syntax, label), portable,
+                  path == ValuePath::avx2 ? "AVX2 against portable" : "SSE2 against portable");
+    }
+  }
+  return portable;
 }
 
 // The bytes of the codes given as values, each raised by its position.

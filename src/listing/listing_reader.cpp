@@ -8,8 +8,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if OFFSETDB_AVX2
+#include <cpuid.h>
+#endif
 
 #include "listing/reader_text.hpp"
+#include "listing/value_blocks.hpp"
 
 namespace offsetdb {
 
@@ -17,7 +21,7 @@ using namespace reader_text;
 
 ListingReader::ListingReader(std::optional<Syntax> syntax, std::string_view label,
                              ValuePath value_path) noexcept
-    : value_path_(value_path),
+    : value_path_(has_value_path(value_path) ? value_path : ValuePath::portable),
       state_(syntax == Syntax::c ? State::c_code : State::line_start),
       syntax_known_(syntax.has_value()),
       c_radix_(syntax == Syntax::c),
@@ -97,106 +101,77 @@ struct PortableClasses {
 };
 
 #if defined(__SSE2__)
-// The commas of a block, and those of them that end values that may be taken: the ones before
-// the first byte that no value may hold.
-struct BlockCommas {
-  std::uint32_t all;
-  std::uint32_t taken;
-};
-
-// x86-64, where SSE2 is always there: a whole block of sixteen bytes at once. Every comma's
-// byte gets the value that ends there, from the digits behind it.
-template <bool c_radix>
-BlockCommas vector_block(const char* block, unsigned char* values) noexcept {
-  const auto mask = [](__m128i marks) {
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(marks));
-  };
-  const auto behind = [](__m128i bytes, int count) {  // each byte moved count places on
-    switch (count) {
-      case 1:
-        return _mm_slli_si128(bytes, 1);
-      case 2:
-        return _mm_slli_si128(bytes, 2);
-      case 3:
-        return _mm_slli_si128(bytes, 3);
-      default:
-        return _mm_slli_si128(bytes, 4);
-    }
-  };
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-  const __m128i is_comma = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(','));
-  const __m128i is_minus = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'));
-  const __m128i above_zero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-  const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(above_zero, _mm_set1_epi8(9)), above_zero);
-  const __m128i digit = _mm_and_si128(above_zero, is_digit);
-
-  // Behind a comma: the units, the tens (nought when a sign or comma is there), and the hundreds
-  // where the tens are a digit.
-  const __m128i one_digit = behind(is_digit, 1);
-  const __m128i two_digits = _mm_and_si128(one_digit, behind(is_digit, 2));
-  const __m128i three_digits = _mm_and_si128(two_digits, behind(is_digit, 3));
-  const __m128i units = behind(digit, 1);
-  const __m128i tens = behind(digit, 2);
-  const __m128i hundreds = _mm_and_si128(behind(digit, 3), behind(is_digit, 2));
-  const __m128i tens_2 = _mm_add_epi8(tens, tens);
-  const __m128i tens_8 = _mm_add_epi8(_mm_add_epi8(tens_2, tens_2), _mm_add_epi8(tens_2, tens_2));
-  const __m128i below_hundred = _mm_add_epi8(units, _mm_add_epi8(tens_8, tens_2));  // exact
-  __m128i hundreds_4 = _mm_add_epi8(hundreds, hundreds);
-  hundreds_4 = _mm_add_epi8(hundreds_4, hundreds_4);
-  const __m128i hundreds_32 = _mm_add_epi8(
-      _mm_add_epi8(_mm_add_epi8(hundreds_4, hundreds_4), _mm_add_epi8(hundreds_4, hundreds_4)),
-      _mm_add_epi8(_mm_add_epi8(hundreds_4, hundreds_4), _mm_add_epi8(hundreds_4, hundreds_4)));
-  const __m128i magnitude = _mm_add_epi8(  // modulo 256: 100 is 64 + 32 + 4
-      below_hundred,
-      _mm_add_epi8(_mm_add_epi8(hundreds_32, hundreds_32), _mm_add_epi8(hundreds_32, hundreds_4)));
-
-  // A "-" just before the digits makes the value negative: its two's complement.
-  const __m128i negative =
-      _mm_or_si128(_mm_and_si128(behind(is_minus, 2), one_digit),
-                   _mm_or_si128(_mm_and_si128(behind(is_minus, 3), two_digits),
-                                _mm_and_si128(behind(is_minus, 4), three_digits)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(values),
-                   _mm_sub_epi8(_mm_xor_si128(magnitude, negative), negative));
-
-  // Past 255, or past 128 behind a "-": hundreds and the rest, compared apart.
-  const auto above = [](__m128i a, int limit) {
-    return _mm_cmpgt_epi8(a, _mm_set1_epi8(static_cast<char>(limit)));
-  };
-  const auto equal = [](__m128i a, int limit) {
-    return _mm_cmpeq_epi8(a, _mm_set1_epi8(static_cast<char>(limit)));
-  };
-  const __m128i past_255 =
-      _mm_or_si128(above(hundreds, 2), _mm_and_si128(equal(hundreds, 2), above(below_hundred, 55)));
-  const __m128i past_128 =
-      _mm_or_si128(above(hundreds, 1), _mm_and_si128(equal(hundreds, 1), above(below_hundred, 28)));
-  const std::uint32_t out_of_range =
-      mask(_mm_or_si128(_mm_andnot_si128(negative, past_255), _mm_and_si128(negative, past_128)));
-
-  const std::uint32_t commas = mask(is_comma);
-  const std::uint32_t minus = mask(is_minus);
-  const std::uint32_t digits = mask(is_digit);
-  // The block starts a value, and so does every byte after a comma.
-  const std::uint32_t starts = commas << 1 | 1U;
-  std::uint32_t wrong = ~(commas | minus | digits) | (minus & ~starts) |
-                        (commas & (starts | minus << 1)) |  // a value with no digit
-                        (digits & digits >> 1 & digits >> 2 & digits >> 3) |
-                        (commas & out_of_range);
-  if constexpr (c_radix) {
-    const std::uint32_t zeros = mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('0')));
-    wrong |= zeros & (starts | minus << 1) & digits >> 1;  // octal, for the slow path
+// x86-64, where SSE2 is always there: 16 bytes at a time.
+struct Sse2 {
+  using Bytes = __m128i;
+  static constexpr unsigned width = 16;
+  static Bytes load(const char* at) noexcept {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   }
-  return {commas, commas & ((wrong & (0U - wrong)) - 1U)};
-}
+  static void store(unsigned char* at, Bytes bytes) noexcept {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
+  }
+  static Bytes splat(char c) noexcept { return _mm_set1_epi8(c); }
+  static Bytes equal(Bytes a, Bytes b) noexcept { return _mm_cmpeq_epi8(a, b); }
+  static Bytes greater(Bytes a, Bytes b) noexcept { return _mm_cmpgt_epi8(a, b); }
+  static Bytes add(Bytes a, Bytes b) noexcept { return _mm_add_epi8(a, b); }
+  static Bytes sub(Bytes a, Bytes b) noexcept { return _mm_sub_epi8(a, b); }
+  static Bytes min_unsigned(Bytes a, Bytes b) noexcept { return _mm_min_epu8(a, b); }
+  static Bytes bit_and(Bytes a, Bytes b) noexcept { return _mm_and_si128(a, b); }
+  static Bytes bit_or(Bytes a, Bytes b) noexcept { return _mm_or_si128(a, b); }
+  static Bytes bit_xor(Bytes a, Bytes b) noexcept { return _mm_xor_si128(a, b); }
+  static Bytes and_not(Bytes a, Bytes b) noexcept { return _mm_andnot_si128(a, b); }
+  static std::uint32_t mask(Bytes bytes) noexcept {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(bytes));
+  }
+  template <int count>
+  static Bytes behind(Bytes bytes) noexcept {  // each byte moved count places on
+    return _mm_slli_si128(bytes, count);
+  }
+};
 #endif
 
 }  // namespace
 
-ValuePath ListingReader::fastest_value_path() noexcept {
-#if defined(__SSE2__)
-  return ValuePath::vector;
-#else
-  return ValuePath::portable;
+#if OFFSETDB_AVX2
+bool value_blocks::avx2_available() noexcept {
+  unsigned a = 0;
+  unsigned b = 0;
+  unsigned c = 0;
+  unsigned d = 0;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) {
+    return false;
+  }
+  unsigned low = 0;
+  unsigned high = 0;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  if ((low & 0x6U) != 0x6U) {
+    return false;  // the system does not keep the vector registers' upper halves
+  }
+  return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_AVX2) != 0;
+}
 #endif
+
+bool ListingReader::has_value_path(ValuePath path) noexcept {
+#if defined(__SSE2__)
+  constexpr bool sse2 = true;
+#else
+  constexpr bool sse2 = false;
+#endif
+  if (path == ValuePath::avx2) {
+#if OFFSETDB_AVX2
+    return value_blocks::avx2_available();
+#else
+    return false;
+#endif
+  }
+  return path != ValuePath::sse2 || sse2;
+}
+
+ValuePath ListingReader::fastest_value_path() noexcept {
+  return has_value_path(ValuePath::avx2)   ? ValuePath::avx2
+         : has_value_path(ValuePath::sse2) ? ValuePath::sse2
+                                           : ValuePath::portable;
 }
 
 // The bulk of a listing is values and their commas: those are read here, sixteen bytes at a
@@ -207,48 +182,26 @@ const char* ListingReader::read_values(const char* next, const char* end) noexce
   if (!before_value) {
     return next;
   }
-#if defined(__SSE2__)
-  if (value_path_ == ValuePath::vector) {
-    return c_radix_ ? read_vector_run<true>(next, end) : read_vector_run<false>(next, end);
-  }
-#endif
-  return c_radix_ ? read_value_run<true, PortableClasses>(next, end)
-                  : read_value_run<false, PortableClasses>(next, end);
-}
-
-#if defined(__SSE2__)
-template <bool c_radix>
-const char* ListingReader::read_vector_run(const char* next, const char* end) noexcept {
-  const char* const first = next;
-  // Kept in locals: a store through out could otherwise change any member.
-  unsigned char* const out = out_;
-  const unsigned char position = position_;
-  std::size_t taken = 0;  // values, each raised by position and its rank
-  alignas(16) unsigned char values[16];
-  while (end - next >= 16) {
-    const BlockCommas commas = vector_block<c_radix>(next, values);
-    // The next block starts after the last comma whatever the values are, so that finding it
-    // never waits for their checks; a block whose values are not all taken ends the run.
-    const bool whole = commas.all == commas.taken && commas.all != 0;
-    std::uint32_t taking = commas.taken;
-    while (taking != 0) {
-      const auto comma = static_cast<unsigned>(std::countr_zero(taking));
-      taking &= taking - 1;
-      out[taken] = static_cast<unsigned char>(values[comma] + position + taken);
-      ++taken;
-    }
-    if (!whole) {
-      if (commas.taken != 0) {
-        next += 32 - std::countl_zero(commas.taken);
-      }
+  value_blocks::Run run{next, 0};
+  switch (value_path_) {
+#if OFFSETDB_AVX2
+    case ValuePath::avx2:
+      run = value_blocks::take_run_avx2(c_radix_, next, end, out_, position_);
       break;
-    }
-    next += 32 - std::countl_zero(commas.all);
-  }
-  take_run(first, next, taken);
-  return next;
-}
 #endif
+#if defined(__SSE2__)
+    case ValuePath::sse2:
+      run = c_radix_ ? value_blocks::take_run<true, Sse2>(next, end, out_, position_)
+                     : value_blocks::take_run<false, Sse2>(next, end, out_, position_);
+      break;
+#endif
+    default:
+      return c_radix_ ? read_value_run<true, PortableClasses>(next, end)
+                      : read_value_run<false, PortableClasses>(next, end);
+  }
+  take_run(next, run.next, run.taken);
+  return run.next;
+}
 
 // After a run of taken values, from first to next.
 void ListingReader::take_run(const char* first, const char* next, std::size_t taken) noexcept {

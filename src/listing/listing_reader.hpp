@@ -44,9 +44,10 @@ struct ReadError {
   std::uint64_t first_line = 0;  ///< For defined_again, where the label's data is first.
 };
 
-/// How the reader takes runs of values: with the processor's vector instructions (SSE2 on
-/// x86-64), or in a way every processor has. Both give the same results.
-enum class ValuePath : std::uint8_t { vector, portable };
+/// How the reader takes runs of values: with the vector instructions of x86-64 (AVX2 where the
+/// processor has them, SSE2, which every one has), or in a way every processor has. All give
+/// the same results.
+enum class ValuePath : std::uint8_t { avx2, sse2, portable };
 
 /// Reads one listing, piece by piece.
 class ListingReader {
@@ -57,7 +58,10 @@ class ListingReader {
   explicit ListingReader(std::optional<Syntax> syntax = std::nullopt, std::string_view label = {},
                          ValuePath value_path = fastest_value_path()) noexcept;
 
-  /// The vector path where this build has one, else the portable one.
+  /// True when this build and this processor have path.
+  [[nodiscard]] static bool has_value_path(ValuePath path) noexcept;
+
+  /// The fastest path this build and this processor have.
   [[nodiscard]] static ValuePath fastest_value_path() noexcept;
 
   /// Reads the next piece of the listing and writes the bytes it stands for at out, which has
@@ -119,8 +123,6 @@ class ListingReader {
   const char* read_values(const char* next, const char* end) noexcept;
   template <bool c_radix, typename Classes>
   const char* read_value_run(const char* next, const char* end) noexcept;
-  template <bool c_radix>
-  const char* read_vector_run(const char* next, const char* end) noexcept;
   void take_run(const char* first, const char* next, std::size_t taken) noexcept;
   void step(char c) noexcept;
   void dispatch(char c) noexcept;

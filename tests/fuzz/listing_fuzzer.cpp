@@ -67,9 +67,12 @@ bool same(const Reading& a, const Reading& b) {
 // none: all three read the same.
 void check_value_paths(std::string_view listing, std::string_view label) {
   const Reading slow = read_pieces(listing, 1, label);
-  for (const auto path : {offsetdb::ValuePath::vector, offsetdb::ValuePath::portable}) {
-    check(same(read_pieces(listing, listing.size() + 1, label, path), slow),
-          "a run of values read otherwise than byte by byte");
+  for (const auto path :
+       {offsetdb::ValuePath::avx2, offsetdb::ValuePath::sse2, offsetdb::ValuePath::portable}) {
+    if (offsetdb::ListingReader::has_value_path(path)) {
+      check(same(read_pieces(listing, listing.size() + 1, label, path), slow),
+            "a run of values read otherwise than byte by byte");
+    }
   }
 }
 
