@@ -20,8 +20,9 @@ namespace offsetdb {
 namespace {
 
 // Pieces small enough that the buffers stay within a few pages of stack: 8 KiB of text, 16 KiB
-// of listing. A listing is read four times as fast as it is written, so its pieces are larger,
-// for fewer system calls for the same work.
+// of listing. Decoding does less work a byte than encoding, so its system calls weigh more:
+// pieces twice as large took a seventh off its time (515 ms against 600, at best of six), and
+// larger ones raised the peak memory.
 constexpr std::size_t text_per_piece = 8192;
 constexpr std::size_t listing_per_piece = 16384;
 

@@ -134,7 +134,9 @@ struct Sse2 {
 }  // namespace
 
 #if OFFSETDB_AVX2
-bool value_blocks::avx2_available() noexcept {
+namespace {
+
+bool processor_has_avx2() noexcept {
   unsigned a = 0;
   unsigned b = 0;
   unsigned c = 0;
@@ -149,6 +151,19 @@ bool value_blocks::avx2_available() noexcept {
     return false;  // the system does not keep the vector registers' upper halves
   }
   return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_AVX2) != 0;
+}
+
+// Asked once: cpuid stops the processor's pipeline, and every reader would ask twice. A plain
+// variable rather than a local static, whose guard would need libstdc++.
+int avx2_found = -1;
+
+}  // namespace
+
+bool value_blocks::avx2_available() noexcept {
+  if (avx2_found < 0) {
+    avx2_found = processor_has_avx2() ? 1 : 0;
+  }
+  return avx2_found == 1;
 }
 #endif
 
@@ -174,8 +189,8 @@ ValuePath ListingReader::fastest_value_path() noexcept {
                                            : ValuePath::portable;
 }
 
-// The bulk of a listing is values and their commas: those are read here, sixteen bytes at a
-// time, until anything else comes.
+// The bulk of a listing is values and their commas: those are read here, a block at a time,
+// until anything else comes.
 const char* ListingReader::read_values(const char* next, const char* end) noexcept {
   const bool before_value =
       state_ == State::after_comma || (state_ == State::line_start && continued_);
@@ -196,15 +211,14 @@ const char* ListingReader::read_values(const char* next, const char* end) noexce
       break;
 #endif
     default:
-      return c_radix_ ? read_value_run<true, PortableClasses>(next, end)
-                      : read_value_run<false, PortableClasses>(next, end);
+      return c_radix_ ? read_value_run<true>(next, end) : read_value_run<false>(next, end);
   }
-  take_run(next, run.next, run.taken);
+  end_run(next, run.next, run.taken);
   return run.next;
 }
 
-// After a run of taken values, from first to next.
-void ListingReader::take_run(const char* first, const char* next, std::size_t taken) noexcept {
+// Counts a run of taken values, from first to next, in the reader's state.
+void ListingReader::end_run(const char* first, const char* next, std::size_t taken) noexcept {
   if (taken != 0) {
     values_ += taken;
     column_ += static_cast<std::uint64_t>(next - first);
@@ -229,10 +243,10 @@ constexpr std::uint32_t greatest_digits[8] = {0, 0, ~0U, ~0U, ~0U, ~0U, 0x020505
 
 }  // namespace
 
-// Takes the values that end in a comma: a "-" or not, then one to three digits, from -128 to
-// 255, and for C no octal. A block's classes show where its values end and which bytes may not
-// be in one; each value's digits are then read as one word.
-template <bool c_radix, typename Classes>
+// The portable path. Takes the values that end in a comma: a "-" or not, then one to three
+// digits, from -128 to 255, and for C no octal. A block's classes show where its values end and
+// which bytes may not be in one; each value's digits are then read as one word.
+template <bool c_radix>
 const char* ListingReader::read_value_run(const char* next, const char* end) noexcept {
   const char* const first = next;
   // Kept in locals: a store through out could otherwise change any member.
@@ -241,13 +255,13 @@ const char* ListingReader::read_value_run(const char* next, const char* end) noe
   std::size_t taken = 0;  // values, each raised by position and its rank
   // A block, and the three bytes past it that its last value's word may take.
   while (end - next >= 19) {
-    const ByteClasses classes = Classes::of(next);
+    const ByteClasses classes = PortableClasses::of(next);
     // The block starts a value, and so does every byte after a comma.
     const std::uint32_t starts = classes.commas << 1 | 1U;
     std::uint32_t wrong =
         ~(classes.commas | classes.minus | classes.digits) | (classes.minus & ~starts);
     if constexpr (c_radix) {
-      wrong |= Classes::zeros(next) & (starts | classes.minus << 1) & classes.digits >> 1;
+      wrong |= PortableClasses::zeros(next) & (starts | classes.minus << 1) & classes.digits >> 1;
     }
     // Only the values that end before the first byte of a kind no run takes.
     std::uint32_t commas = classes.commas & ((wrong & (0U - wrong)) - 1U);
@@ -284,7 +298,7 @@ const char* ListingReader::read_value_run(const char* next, const char* end) noe
     next += start;
   }
 done:
-  take_run(first, next, taken);
+  end_run(first, next, taken);
   return next;
 }
 

@@ -121,9 +121,9 @@ class ListingReader {
   enum class Owner : std::uint8_t { none, wanted, other };
 
   const char* read_values(const char* next, const char* end) noexcept;
-  template <bool c_radix, typename Classes>
+  template <bool c_radix>
   const char* read_value_run(const char* next, const char* end) noexcept;
-  void take_run(const char* first, const char* next, std::size_t taken) noexcept;
+  void end_run(const char* first, const char* next, std::size_t taken) noexcept;
   void step(char c) noexcept;
   void dispatch(char c) noexcept;
   void dispatch_c(char c) noexcept;

@@ -94,6 +94,8 @@ Run take_run(const char* next, const char* end, unsigned char* out,
              unsigned char position) noexcept {
   std::size_t taken = 0;
   alignas(32) unsigned char values[32];
+  // __builtin_ctz and __builtin_clz rather than <bit>'s templates, whose instantiations the
+  // files built for different processors would share.
   while (end - next >= static_cast<std::ptrdiff_t>(V::width)) {
     const BlockCommas commas = take_block<c_radix, V>(next, values);
     std::uint32_t taking = commas.taken;

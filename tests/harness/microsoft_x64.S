@@ -2,6 +2,7 @@
    routine(codes, length) with a known value in every register that convention tells a routine
    to keep (rbx, rbp, rdi, rsi, r12-r15, xmm6-xmm15), and returns 0 when they and the stack
    pointer come back unchanged, 1 when any changed. */
+#include "x86_64_patterns.inc"
         .macro  each_general, what
         .set    pattern, 0x0101010101010101
         .irp    reg, rbx, rbp, rdi, rsi, r12, r13, r14, r15
@@ -15,15 +16,6 @@
         \what   \reg
         .set    pattern, pattern + 0x0101010101010101
         .endr
-        .endm
-        .macro  load, reg
-        movabsq $pattern, %\reg
-        .endm
-        .macro  compare, reg
-        movabsq $pattern, %rcx
-        cmpq    %rcx, %\reg
-        setne   %cl
-        orb     %cl, %al
         .endm
         .macro  load_vector, reg
         movabsq $pattern, %rcx
@@ -45,9 +37,7 @@
         .globl  checked_call
         .type   checked_call, @function
 checked_call:
-        .irp    reg, rbx, rbp, r12, r13, r14, r15
-        pushq   %\reg
-        .endr
+        save_callers_registers
         subq    $56, %rsp               /* 32 bytes of home space, the stack 16-aligned */
         movq    %rsp, 40(%rsp)          /* the stack pointer the routine must return with */
         movq    %rdi, %rax
@@ -64,9 +54,7 @@ checked_call:
         each_general compare
         each_vector compare_vector
         addq    $56, %rsp
-        .irp    reg, r15, r14, r13, r12, rbp, rbx
-        popq    %\reg
-        .endr
+        restore_callers_registers
         ret
         .size   checked_call, .-checked_call
         .section .note.GNU-stack,"",@progbits

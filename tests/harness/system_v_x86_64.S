@@ -1,6 +1,7 @@
 /* checked_call(routine, codes, length) calls routine(codes, length) with a known value in
    every register System V x86-64 tells a routine to keep (rbx, rbp, r12-r15), and returns 0
    when they and the stack pointer come back unchanged, 1 when any changed. */
+#include "x86_64_patterns.inc"
         .macro  each, what
         .set    pattern, 0x0101010101010101
         .irp    reg, rbx, rbp, r12, r13, r14, r15
@@ -8,23 +9,12 @@
         .set    pattern, pattern + 0x0101010101010101
         .endr
         .endm
-        .macro  load, reg
-        movabsq $pattern, %\reg
-        .endm
-        .macro  compare, reg
-        movabsq $pattern, %rcx
-        cmpq    %rcx, %\reg
-        setne   %cl
-        orb     %cl, %al
-        .endm
 
         .text
         .globl  checked_call
         .type   checked_call, @function
 checked_call:
-        .irp    reg, rbx, rbp, r12, r13, r14, r15
-        pushq   %\reg
-        .endr
+        save_callers_registers
         subq    $24, %rsp               /* the stack 16-aligned at the call */
         movq    %rsp, 8(%rsp)           /* the stack pointer the routine must return with */
         movq    %rdi, %rax
@@ -37,9 +27,7 @@ checked_call:
         setne   %al
         each    compare
         addq    $24, %rsp
-        .irp    reg, r15, r14, r13, r12, rbp, rbx
-        popq    %\reg
-        .endr
+        restore_callers_registers
         ret
         .size   checked_call, .-checked_call
         .section .note.GNU-stack,"",@progbits
