@@ -77,8 +77,13 @@ constexpr const char* c_after =
     "#endif\n";
 constexpr Unit c_unit = {{c_before}, {c_after}, ""};
 
-// Pieces the GNU as units of every processor share: the public data, the routine's public
-// length in read-only data, as wide as size_t, and the routine's frame.
+// No unit: a syntax the processor's tools lack.
+constexpr Unit no_unit = {{}, {}, ""};
+
+// Pieces the GNU as units of every processor share: the first line, the public data, the
+// routine's public length in read-only data, as wide as size_t, and the routine's frame.
+constexpr const char* gas_head =
+    "# {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n";
 constexpr const char* gas_data =
     "        .data\n"
     "        .globl  {L}\n";
@@ -106,8 +111,7 @@ constexpr const char* gas_routine_end =
     "        .size   {L}_decode, .-{L}_decode\n"
     "        .section .note.GNU-stack,\"\",%progbits\n";
 
-// In the order of Syntax, for each Cpu in its order; an empty unit is a syntax the processor's
-// tools lack.
+// In the order of Syntax, for each Cpu in its order.
 constexpr Unit decoder_units[][4] = {
     // x86_64
     {{{"; {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
@@ -152,9 +156,7 @@ constexpr Unit decoder_units[][4] = {
        ".done:  ret\n"
        "        section .note.GNU-stack noalloc noexec nowrite progbits\n"},
       ""},
-     {{"# {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
-       "# back into the text in place. System V x86-64 calling convention.\n",
-       gas_data},
+     {{gas_head, "# back into the text in place. System V x86-64 calling convention.\n", gas_data},
       {gas_length_64,
        "# {L}_decode(codes in rdi, length in rsi) adds to each byte its offset, modulo 256.\n"
        "        .globl  {L}_decode\n"
@@ -225,9 +227,7 @@ constexpr Unit decoder_units[][4] = {
        ".done:  ret\n"
        "        section .note.GNU-stack noalloc noexec nowrite progbits\n"},
       ""},
-     {{"# {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
-       "# back into the text in place. cdecl calling convention.\n",
-       gas_data},
+     {{gas_head, "# back into the text in place. cdecl calling convention.\n", gas_data},
       {gas_length_32,
        "# {L}_decode(codes, length), on the stack, adds to each byte its offset, modulo 256.\n",
        gas_routine_start,
@@ -247,11 +247,9 @@ constexpr Unit decoder_units[][4] = {
       ""},
      c_unit},
     // aarch64
-    {{{}, {}, ""},
-     {{}, {}, ""},
-     {{"# {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
-       "# back into the text in place. AAPCS64 calling convention.\n",
-       gas_data},
+    {no_unit,
+     no_unit,
+     {{gas_head, "# back into the text in place. AAPCS64 calling convention.\n", gas_data},
       {gas_length_64,
        "# {L}_decode(codes in x0, length in x1) adds to each byte its offset, modulo 256.\n",
        gas_routine_start,
@@ -270,9 +268,9 @@ constexpr Unit decoder_units[][4] = {
       ""},
      c_unit},
     // arm
-    {{{}, {}, ""},
-     {{}, {}, ""},
-     {{"# {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
+    {no_unit,
+     no_unit,
+     {{gas_head,
        "# back into the text in place. AAPCS calling convention: A32 code, which Thumb code\n"
        "# calls too.\n",
        gas_data},
@@ -297,11 +295,9 @@ constexpr Unit decoder_units[][4] = {
       ""},
      c_unit},
     // riscv64
-    {{{}, {}, ""},
-     {{}, {}, ""},
-     {{"# {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
-       "# back into the text in place. RISC-V calling convention (lp64d).\n",
-       gas_data},
+    {no_unit,
+     no_unit,
+     {{gas_head, "# back into the text in place. RISC-V calling convention (lp64d).\n", gas_data},
       {gas_length_64,
        "# {L}_decode(codes in a0, length in a1) adds to each byte its offset, modulo 256.\n",
        gas_routine_start,
