@@ -64,6 +64,11 @@ struct ExistingFile {
   std::array<unsigned char, 1024> access_list;  // room that only access_list_size bytes fill
   std::size_t access_list_size = 0;
   bool access_list_kept = true;
+  /// For a new name: mode and access_list are what the directory's default list gives a file
+  /// opened with mode 0666, the umask not applying.
+  bool inherits_default = false;
+  /// The directory lets no name in it be removed or replaced (append-only).
+  bool names_kept = false;
 
   /// Forgets what was known, leaving the list's room as it is: a run writes it at most once.
   void forget() noexcept {
@@ -71,21 +76,30 @@ struct ExistingFile {
     mode = owner = group = 0;
     access_list_size = 0;
     access_list_kept = true;
+    inherits_default = false;
+    names_kept = false;
   }
 };
 
 /// Follows symbolic links from path to the name of what they lead to, which may not exist yet,
-/// and writes it into resolved; returns 0 or the error (ELOOP, ENAMETOOLONG, ...).
-[[nodiscard]] int resolve_links(const char* path, std::span<char, max_path_size> resolved) noexcept;
+/// and writes it into resolved; returns 0 or the error (ELOOP, ENAMETOOLONG, ...). Where path,
+/// or a link on the way, is the system's name for a descriptor of the process (/dev/stdout,
+/// /dev/fd/N, /proc/self/fd/N), sets descriptor to it, and otherwise to -1.
+[[nodiscard]] int resolve_links(const char* path, std::span<char, max_path_size> resolved,
+                                int& descriptor) noexcept;
 
-/// Looks at the file path names, itself not a link; returns 0 or the error.
+/// Returns 0 when fd is open for writing, or the error (EBADF).
+[[nodiscard]] int check_writable(int fd) noexcept;
+
+/// Looks at the file path names, itself not a link; returns 0 or the error, EACCES or EPERM
+/// for a regular file that the user may not write.
 [[nodiscard]] int inspect_file(const char* path, ExistingFile& existing) noexcept;
 
 /// True when the new file fd has the owner and group of existing, or existing is absent.
 [[nodiscard]] bool owned_as(int fd, const ExistingFile& existing) noexcept;
 
-/// Gives the new file fd what existing had (its mode and access list), or for a new name 0666
-/// less the umask; returns 0 or the error.
+/// Gives the new file fd what existing had (its mode and access list), or for a new name what
+/// a file opened with mode 0666 would get; returns 0 or the error.
 [[nodiscard]] int set_protection(int fd, const ExistingFile& existing) noexcept;
 
 /// Opens a file for writing, creating it or cutting it, as a shell redirection does; returns its
@@ -100,7 +114,13 @@ int open_in_place(const char* path) noexcept;
 /// owner alone; returns its descriptor, or -1 with errno set (EEXIST when the name is taken).
 int create_private(const char* path) noexcept;
 
-/// Cuts the file to and puts the whole of the file from in its place; returns 0 or the error.
+/// Creates a file for writing that must not exist yet, as a shell redirection would make it;
+/// returns its descriptor, or -1 with errno set.
+int create_new(const char* path) noexcept;
+
+/// Puts the whole of the file from in the place of what the file to holds: room for all of it
+/// is reserved before the first byte of to changes, and to takes the new length last. Returns 0
+/// or the error, to unchanged when the room cannot be had. Interrupts are the caller's to hold.
 [[nodiscard]] int copy_over(int from, int to) noexcept;
 
 /// The directory for temporary files, with its separator at the end.
@@ -116,20 +136,22 @@ int create_private(const char* path) noexcept;
 /// Gives the file from the name to, replacing what was there; returns 0 or the error.
 int rename_over(const char* from, const char* to) noexcept;
 
-/// Removes a file's name; a file still open goes when it is closed.
+/// Removes a file's name; a file still open goes when it is closed. A name that cannot be
+/// removed is left empty.
 void remove_file(const char* path) noexcept;
 
 /// Fills data with bytes from the system's random source.
 void fill_random(void* data, std::size_t size) noexcept;
 
-/// Names the file that an interrupt (SIGINT, SIGTERM or SIGHUP; on Windows Ctrl-C or
-/// Ctrl-Break) removes before the program ends as that interrupt would end it; nullptr for none.
-/// path must stay valid until it is replaced.
+/// Names the file that an interrupt (any signal that ends the program by default and that was
+/// not ignored when it started; on Windows Ctrl-C, Ctrl-Break or the console's closing) removes
+/// before the program ends as that interrupt would end it; nullptr for none. path must stay
+/// valid until it is replaced.
 void remove_on_interrupt(const char* path) noexcept;
 
 /// Holds interrupts back until release_interrupts, so that a file and the name an interrupt
-/// removes change together; the two do not nest. The first hold sets up the interrupts'
-/// handling, before any name is there to remove.
+/// removes change together, and a copy into a target is not cut; the two do not nest. The first
+/// hold sets up the interrupts' handling, before any name is there to remove.
 void hold_interrupts() noexcept;
 
 /// Lets interrupts through again, one that came meanwhile first.

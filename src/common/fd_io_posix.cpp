@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <linux/fs.h>
 #include <string_view>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -39,8 +41,10 @@ bool is_retryable(int error) noexcept {
 // program; a plain file is not affected.
 constexpr int output_flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
-// Where the system keeps a file's access control list beyond its permission bits.
+// Where the system keeps a file's access control list beyond its permission bits, and the list
+// a directory gives the files made in it.
 constexpr char access_list_attribute[] = "system.posix_acl_access";
+constexpr char default_list_attribute[] = "system.posix_acl_default";
 
 // A signal handler can reach nothing else: the process's state for its signals lives here.
 std::atomic<const char*> interrupt_removes{nullptr};
@@ -49,7 +53,10 @@ sigset_t held_before;
 bool broken_pipe_ignored_from_start = false;
 bool interrupts_handled = false;
 
-constexpr int interrupts[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal that ends the program by default and can come from outside it, as GNU sort
+// handles them: SIGPIPE and SIGXFSZ are ignored, faults cannot be held, SIGKILL cannot be caught.
+constexpr int interrupts[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGALRM, SIGUSR1,
+                              SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR};
 
 sigset_t interrupt_set() noexcept {
   sigset_t set;
@@ -98,26 +105,121 @@ bool copy_path(std::string_view path, std::span<char, max_path_size> into) noexc
   return true;
 }
 
-// Where a link that leads nowhere yet would have a shell redirection create the file.
-int follow_dangling_link(std::span<char, max_path_size> resolved) noexcept {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat info {};
-    if (lstat(resolved.data(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-      return 0;
+// The descriptor that a name of the system's for one of the process's own stands for
+// (/dev/stdout, /dev/fd/N, /proc/self/fd/N), or -1.
+int descriptor_named(std::string_view path) noexcept {
+  constexpr std::string_view standard[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
+  for (int fd = standard_input; fd <= standard_error; ++fd) {
+    if (path == standard[fd]) {
+      return fd;
     }
-    std::array<char, max_path_size> destination;
-    const ssize_t size = readlink(resolved.data(), destination.data(), destination.size());
-    if (size < 0) {
+  }
+  for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
+    if (path.starts_with(folder) && path.size() > folder.size() &&
+        path.size() - folder.size() <= 9) {
+      int fd = 0;
+      for (const char digit : path.substr(folder.size())) {
+        if (digit < '0' || digit > '9') {
+          return -1;
+        }
+        fd = fd * 10 + (digit - '0');
+      }
+      return fd;
+    }
+  }
+  return -1;
+}
+
+// The temporary file is made with mode 0600, which narrows what the directory's default list
+// gives; a shell's redirection opens with 0666, and the file gets what the kernel then makes of
+// the default. Computed as the kernel does: the owner's, the mask's (or, without a mask, the
+// group's) and the others' entries lose what 0666 lacks. Returns the mode that goes with it.
+std::uint32_t list_made_with_0666(std::span<unsigned char> list) noexcept {
+  constexpr std::size_t header = 4;
+  constexpr std::size_t entry = 8;
+  enum : unsigned { owner = 0x01, group = 0x04, mask = 0x10, others = 0x20 };
+  unsigned char* group_perm = nullptr;
+  unsigned char* mask_perm = nullptr;
+  std::uint32_t mode = 0;
+  for (std::size_t at = header; at + entry <= list.size(); at += entry) {
+    const unsigned tag = list[at] | static_cast<unsigned>(list[at + 1]) << 8;
+    unsigned char& perm = list[at + 2];  // the low byte of a little-endian field of 16 bits
+    if (tag == owner) {
+      perm &= 6;
+      mode |= static_cast<std::uint32_t>(perm) << 6;
+    } else if (tag == others) {
+      perm &= 6;
+      mode |= perm;
+    } else if (tag == group) {
+      group_perm = &perm;
+    } else if (tag == mask) {
+      mask_perm = &perm;
+    }
+  }
+  unsigned char* shown = mask_perm != nullptr ? mask_perm : group_perm;
+  if (shown != nullptr) {
+    *shown &= 6;
+    mode |= static_cast<std::uint32_t>(*shown) << 3;
+  }
+  return mode;
+}
+
+// What a new file gets in its directory: the default list made for mode 0666, or none.
+void inherit_default_list(const char* path, ExistingFile& existing) noexcept {
+  std::array<char, max_path_size> directory;
+  const std::size_t length = directory_length(path);
+  if (length == 0) {
+    directory[0] = '.';
+    directory[1] = '\0';
+  } else {
+    *std::copy(path, path + length, directory.data()) = '\0';
+  }
+  const ssize_t size = getxattr(directory.data(), default_list_attribute,
+                                existing.access_list.data(), existing.access_list.size());
+  if (size <= 0) {
+    return;
+  }
+  const auto list = std::span(existing.access_list).first(static_cast<std::size_t>(size));
+  existing.inherits_default = true;
+  existing.mode = list_made_with_0666(list);
+  // Three entries are the permission bits alone, which the system keeps as no list.
+  existing.access_list_size = list.size() > 4 + 3 * 8 ? list.size() : 0;
+}
+
+// True when the directory of path lets no name in it be removed or replaced (chattr +a).
+bool directory_keeps_names(const char* path) noexcept {
+  std::array<char, max_path_size> directory;
+  const std::size_t length = directory_length(path);
+  if (length == 0) {
+    directory[0] = '.';
+    directory[1] = '\0';
+  } else {
+    *std::copy(path, path + length, directory.data()) = '\0';
+  }
+  const int fd = open(directory.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    return false;
+  }
+  int flags = 0;
+  const bool kept = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+  close(fd);
+  return kept;
+}
+
+int write_all_at(int fd, const char* data, std::size_t size, off_t offset) noexcept {
+  while (size > 0) {
+    const ssize_t put = pwrite(fd, data, size, offset);
+    if (put > 0) {
+      data += put;
+      size -= static_cast<std::size_t>(put);
+      offset += put;
+    } else if (put == 0) {
+      return EIO;
+    } else if (errno != EINTR) {
       return errno;
     }
-    const std::string_view leads_to(destination.data(), static_cast<std::size_t>(size));
-    const std::size_t kept = leads_to.starts_with('/') ? 0 : directory_length(resolved.data());
-    if (kept + leads_to.size() >= resolved.size()) {
-      return ENAMETOOLONG;
-    }
-    *std::copy(leads_to.begin(), leads_to.end(), resolved.data() + kept) = '\0';
   }
-  return ELOOP;
+  return 0;
 }
 
 }  // namespace
@@ -184,29 +286,60 @@ const char* error_text(int error) noexcept {
   return std::strerror(error);
 }
 
-int resolve_links(const char* path, std::span<char, max_path_size> resolved) noexcept {
+int resolve_links(const char* path, std::span<char, max_path_size> resolved,
+                  int& descriptor) noexcept {
+  descriptor = descriptor_named(path);
+  if (descriptor >= 0) {
+    return 0;
+  }
   if (!copy_path(path, resolved)) {
     return ENAMETOOLONG;
   }
-  struct stat info {};
-  if (lstat(path, &info) != 0 || !S_ISLNK(info.st_mode)) {
-    return 0;
+  // Link by link, so that a name of one of the process's descriptors on the way is seen as that
+  // (the text of the system's link for it names a file that may no longer be the one open), and
+  // a link that leads nowhere yet leads to where a shell redirection would create the file.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (lstat(resolved.data(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+      return 0;
+    }
+    std::array<char, max_path_size> destination;
+    const ssize_t size = readlink(resolved.data(), destination.data(), destination.size());
+    if (size < 0) {
+      return errno;
+    }
+    const std::string_view leads_to(destination.data(), static_cast<std::size_t>(size));
+    const std::size_t kept = leads_to.starts_with('/') ? 0 : directory_length(resolved.data());
+    if (kept + leads_to.size() >= resolved.size()) {
+      return ENAMETOOLONG;
+    }
+    *std::copy(leads_to.begin(), leads_to.end(), resolved.data() + kept) = '\0';
+    descriptor = descriptor_named(resolved.data());
+    if (descriptor >= 0) {
+      return 0;
+    }
   }
-  if (stat(path, &info) != 0) {
-    return errno == ENOENT ? follow_dangling_link(resolved) : errno;
+  return ELOOP;
+}
+
+int check_writable(int fd) noexcept {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) {
+    return errno;
   }
-  // A link to a device or a pipe, such as /dev/stdout, is written through as it stands.
-  if (!S_ISREG(info.st_mode)) {
-    return 0;
-  }
-  return realpath(path, resolved.data()) != nullptr ? 0 : errno;
+  return (flags & O_ACCMODE) == O_RDONLY ? EBADF : 0;
 }
 
 int inspect_file(const char* path, ExistingFile& existing) noexcept {
   existing.forget();
   struct stat info {};
+  existing.names_kept = directory_keeps_names(path);
   if (lstat(path, &info) != 0) {
-    return errno == ENOENT ? 0 : errno;
+    if (errno != ENOENT) {
+      return errno;
+    }
+    inherit_default_list(path, existing);
+    return 0;
   }
   existing.kind = !S_ISREG(info.st_mode) ? FileKind::other
                   : info.st_nlink > 1    ? FileKind::shared
@@ -215,6 +348,10 @@ int inspect_file(const char* path, ExistingFile& existing) noexcept {
   existing.owner = info.st_uid;
   existing.group = info.st_gid;
   if (existing.kind != FileKind::other) {
+    // A file its user made read-only is refused, as by a shell; root may write it.
+    if (faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM)) {
+      return errno;
+    }
     const ssize_t size = getxattr(path, access_list_attribute, existing.access_list.data(),
                                   existing.access_list.size());
     if (size >= 0) {
@@ -233,7 +370,7 @@ bool owned_as(int fd, const ExistingFile& existing) noexcept {
 }
 
 int set_protection(int fd, const ExistingFile& existing) noexcept {
-  if (existing.kind == FileKind::absent) {
+  if (existing.kind == FileKind::absent && !existing.inherits_default) {
     return fchmod(fd, 0666 & ~current_umask()) == 0 ? 0 : errno;
   }
   // A list inherited from the directory's default would open the file wider than it was.
@@ -260,24 +397,41 @@ int create_private(const char* path) noexcept {
   return open(path, O_RDWR | O_CLOEXEC | O_NOCTTY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
 }
 
+int create_new(const char* path) noexcept {
+  return open(path, output_flags | O_CREAT | O_EXCL, 0666);
+}
+
 int copy_over(int from, int to) noexcept {
-  if (ftruncate(to, 0) != 0 || lseek(to, 0, SEEK_SET) < 0) {
+  struct stat staged {};
+  if (fstat(from, &staged) != 0) {
     return errno;
   }
+  const off_t size = staged.st_size;
+  // Room for every byte, holes of the old file included, is made before the first one changes;
+  // kept beyond the end, so that the file's length changes only with the bytes. Where the file
+  // system cannot reserve, the old bytes are not risked.
+  while (size > 0 && fallocate(to, FALLOC_FL_KEEP_SIZE, 0, size) != 0) {
+    if (errno != EINTR) {
+      return errno;
+    }
+  }
   std::array<char, 65536> piece;
-  for (off_t offset = 0;;) {
+  for (off_t offset = 0; offset < size;) {
     const ssize_t got = pread(from, piece.data(), piece.size(), offset);
     if (got < 0 && errno == EINTR) {
       continue;
     }
     if (got <= 0) {
-      return got == 0 ? 0 : errno;
+      return got == 0 ? EIO : errno;  // the staged file cannot be shorter than it was
     }
-    if (const int error = write_all(to, piece.data(), static_cast<std::size_t>(got)); error != 0) {
+    if (const int error = write_all_at(to, piece.data(), static_cast<std::size_t>(got), offset);
+        error != 0) {
       return error;
     }
     offset += got;
   }
+  // The old bytes beyond the new ones go last.
+  return ftruncate(to, size) == 0 ? 0 : errno;
 }
 
 const char* temporary_directory() noexcept {
@@ -309,7 +463,10 @@ int rename_over(const char* from, const char* to) noexcept {
 }
 
 void remove_file(const char* path) noexcept {
-  unlink(path);
+  // A name that cannot go (a directory that keeps its names) at least loses its bytes.
+  if (unlink(path) != 0 && errno != ENOENT) {
+    truncate(path, 0);
+  }
 }
 
 void fill_random(void* data, std::size_t size) noexcept {
@@ -332,17 +489,22 @@ void remove_on_interrupt(const char* path) noexcept {
 
 void hold_interrupts() noexcept {
   // Only a run that makes a temporary file has one for an interrupt to remove. An interrupt
-  // that whoever started the program ignores stays ignored, as for any tool.
+  // that whoever started the program ignores stays ignored, as for any tool: held meanwhile,
+  // one that comes while its handler is briefly set is dropped when it is ignored again.
+  const sigset_t set = interrupt_set();
+  sigprocmask(SIG_BLOCK, &set, &held_before);
   if (!interrupts_handled) {
     interrupts_handled = true;
+    struct sigaction action {};
+    action.sa_handler = on_interrupt;
+    action.sa_mask = interrupt_set();
     for (const int interrupt : interrupts) {
-      if (!is_ignored(interrupt)) {
-        set_handler(interrupt, on_interrupt);
+      struct sigaction before {};
+      if (sigaction(interrupt, &action, &before) == 0 && before.sa_handler == SIG_IGN) {
+        sigaction(interrupt, &before, nullptr);
       }
     }
   }
-  const sigset_t set = interrupt_set();
-  sigprocmask(SIG_BLOCK, &set, &held_before);
 }
 
 void release_interrupts() noexcept {

@@ -94,11 +94,12 @@ std::atomic<const char*> interrupt_removes{nullptr};
 SRWLOCK interrupt_lock = SRWLOCK_INIT;
 
 BOOL WINAPI on_console_interrupt(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
     return FALSE;
   }
-  // Kept taken: the program is ending, and nothing may change the file meanwhile. Opened to be
-  // shared for deletion, the file goes when the ending process closes it.
+  // Kept taken: the program is ending, and nothing may change the file meanwhile; a copy into
+  // the target that holds it ends first. Opened to be shared for deletion, the file goes when
+  // the ending process closes it.
   AcquireSRWLockExclusive(&interrupt_lock);
   if (const char* path = interrupt_removes.load(); path != nullptr) {
     DeleteFileA(path);
@@ -198,7 +199,9 @@ const char* error_text(int error) noexcept {
   return text;
 }
 
-int resolve_links(const char* path, std::span<char, max_path_size> resolved) noexcept {
+int resolve_links(const char* path, std::span<char, max_path_size> resolved,
+                  int& descriptor) noexcept {
+  descriptor = -1;  // the system has no names for a process's descriptors
   const std::string_view whole(path);
   if (whole.size() >= resolved.size()) {
     return ENAMETOOLONG;
@@ -217,18 +220,24 @@ int inspect_file(const char* path, ExistingFile& existing) noexcept {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND ? 0 : errno_of(error);
   }
-  // Links, directories, devices and read-only files are written through, and fail there as
-  // they should.
+  // Links, directories and devices are written through, and fail there as they should.
   BY_HANDLE_FILE_INFORMATION info{};
   const bool regular =
       GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) != 0 &&
-      (info.dwFileAttributes &
-       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) == 0;
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
   CloseHandle(file);
+  // A read-only file is refused, as the system's own redirection refuses it.
+  if (regular && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return EACCES;
+  }
   existing.kind = !regular                  ? FileKind::other
                   : info.nNumberOfLinks > 1 ? FileKind::shared
                                             : FileKind::plain;
   return 0;
+}
+
+int check_writable(int fd) noexcept {
+  return _get_osfhandle(fd) == -1 ? EBADF : 0;
 }
 
 bool owned_as(int /*fd*/, const ExistingFile& /*existing*/) noexcept {
@@ -261,20 +270,40 @@ int create_private(const char* path) noexcept {
                        _O_RDWR | _O_BINARY);
 }
 
+int create_new(const char* path) noexcept {
+  return _open(path, output_flags | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
+}
+
 int copy_over(int from, int to) noexcept {
-  if (_chsize_s(to, 0) != 0 || _lseeki64(to, 0, SEEK_SET) < 0 || _lseeki64(from, 0, SEEK_SET) < 0) {
+  const long long size = _filelengthi64(from);
+  const long long old_size = _filelengthi64(to);
+  if (size < 0 || old_size < 0) {
+    return errno;
+  }
+  // Room for the growth is reserved before the first byte changes: the old clusters are
+  // written over where they are. An allocation below the length would cut the file.
+  if (size > old_size) {
+    FILE_ALLOCATION_INFO room{};
+    room.AllocationSize.QuadPart = size;
+    if (SetFileInformationByHandle(handle_of(to), FileAllocationInfo, &room, sizeof room) == 0) {
+      return last_windows_error();
+    }
+  }
+  if (_lseeki64(to, 0, SEEK_SET) < 0 || _lseeki64(from, 0, SEEK_SET) < 0) {
     return errno;
   }
   std::array<char, 65536> piece;
-  for (;;) {
+  for (long long done = 0; done < size;) {
     const int got = _read(from, piece.data(), static_cast<unsigned>(piece.size()));
     if (got <= 0) {
-      return got == 0 ? 0 : errno;
+      return got == 0 ? EIO : errno;  // the staged file cannot be shorter than it was
     }
     if (const int error = write_all(to, piece.data(), static_cast<std::size_t>(got)); error != 0) {
       return error;
     }
+    done += got;
   }
+  return _chsize_s(to, size) == 0 ? 0 : errno;
 }
 
 const char* temporary_directory() noexcept {

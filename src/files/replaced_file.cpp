@@ -38,8 +38,21 @@ bool make_temp_name(std::string_view directory, std::span<char, max_path_size> p
 }  // namespace
 
 int ReplacedFile::open(const char* target, int guarded_fd) noexcept {
-  if (const int error = resolve_links(target, target_); error != 0) {
+  int held = -1;
+  if (const int error = resolve_links(target, target_, held); error != 0) {
     return error;
+  }
+  if (held >= 0) {
+    // Written as -o - writes standard output: an append stays an append, a pipe a pipe.
+    if (guarded_fd >= 0 && reads_own_output(guarded_fd, held)) {
+      return replacement_is_input;
+    }
+    if (const int error = check_writable(held); error != 0) {
+      return error;
+    }
+    fd_ = held;
+    route_ = Route::held;
+    return 0;
   }
   if (const int error = inspect_file(target_.data(), existing_); error != 0) {
     return error;
@@ -55,6 +68,9 @@ int ReplacedFile::open(const char* target, int guarded_fd) noexcept {
     route_ = Route::direct;
     return 0;
   }
+  if (existing_.names_kept) {
+    return open_copy();  // a temporary file there could neither take the name nor go
+  }
   const int error = create_temporary(target_.data(), directory_length(target_.data()));
   if (error == 0 && existing_.kind != FileKind::shared && existing_.access_list_kept &&
       owned_as(fd_, existing_)) {
@@ -69,9 +85,12 @@ int ReplacedFile::open(const char* target, int guarded_fd) noexcept {
 }
 
 int ReplacedFile::open_copy() noexcept {
-  target_fd_ = open_in_place(target_.data());
-  if (target_fd_ < 0) {
-    return errno;
+  // A new name in a directory that keeps its names is made only when the bytes are complete.
+  if (existing_.kind != FileKind::absent || !existing_.names_kept) {
+    target_fd_ = open_in_place(target_.data());
+    if (target_fd_ < 0) {
+      return errno;
+    }
   }
   if (fd_ < 0) {
     const char* directory = temporary_directory();
@@ -112,12 +131,21 @@ int ReplacedFile::commit() noexcept {
     case Route::none:
       error = EBADF;
       break;
+    case Route::held:
+      fd_ = -1;  // not this run's to close
+      break;
     case Route::direct:
       error = close_descriptor(fd_);
       fd_ = -1;
       break;
     case Route::copy:
-      error = copy_into_target();
+      if (target_fd_ >= 0) {
+        error = copy_into_target();
+      } else if (target_fd_ = create_new(target_.data()); target_fd_ < 0) {
+        error = errno;
+      } else if (error = copy_into_target(); error != 0) {
+        remove_file(target_.data());
+      }
       break;
     case Route::replace:
       // Only complete bytes get the target's protection, which may open them to others.
@@ -148,6 +176,8 @@ int ReplacedFile::commit() noexcept {
 }
 
 int ReplacedFile::copy_into_target() noexcept {
+  // Once the first byte changes, the target is whole only when the copy ends.
+  const HeldInterrupts held;
   const int error = copy_over(fd_, target_fd_);
   const int closed = close_descriptor(target_fd_);
   target_fd_ = -1;
@@ -164,6 +194,9 @@ void ReplacedFile::forget_temporary_name() noexcept {
 }
 
 void ReplacedFile::abandon() noexcept {
+  if (route_ == Route::held) {
+    fd_ = -1;
+  }
   for (int* fd : {&fd_, &target_fd_}) {
     if (*fd >= 0) {
       close_descriptor(*fd);

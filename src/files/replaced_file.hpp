@@ -4,9 +4,11 @@
 // failed, abandoned or interrupted file leaves the target as it was and no file behind. A link
 // is followed to the file it leads to, which is replaced beside itself. Where a new file under
 // the name would change what the name stands for (a file of several names or of another owner,
-// a directory that takes no new file), the bytes are kept in a nameless private file and copied
-// into the target only once they are complete; what is not a regular file at all (a device, a
-// FIFO) is written to as a shell redirection would.
+// a directory that takes no new file or keeps every name), the bytes are kept in a nameless
+// private file and copied into the target only once they are complete, with room for them
+// reserved first and interrupts held; what is not a regular file at all (a device, a FIFO) is
+// written to as a shell redirection would, and a name of one of the process's descriptors
+// (/dev/stdout) is that descriptor.
 #pragma once
 
 #include <array>
@@ -49,6 +51,7 @@ class ReplacedFile {
     replace,  ///< A temporary file takes the target's name.
     copy,     ///< A nameless file is copied into the target.
     direct,   ///< The target itself is written.
+    held,     ///< A descriptor the process holds is written, and left open.
   };
 
   int create_temporary(const char* directory, std::size_t directory_size) noexcept;
