@@ -305,5 +305,238 @@ TEST(replacement_routes_test, copy_that_would_not_fit_leaves_the_target_whole) {
   }
 }
 
+// A directory made append-only for the life of the object: names are added, never removed.
+class AppendOnlyDir {
+ public:
+  explicit AppendOnlyDir(const TempDir& dir, const std::string& path) : dir_(dir), path_(path) {
+    set_ = mkdir(path.c_str(), 0755) == 0 && run_tool(dir, {"chattr", "+a", path}).exit_status == 0;
+  }
+  AppendOnlyDir(const AppendOnlyDir&) = delete;
+  AppendOnlyDir& operator=(const AppendOnlyDir&) = delete;
+  ~AppendOnlyDir() {
+    if (set_) {
+      run_tool(dir_, {"chattr", "-a", path_});
+    }
+  }
+  [[nodiscard]] bool set() const { return set_; }
+
+ private:
+  const TempDir& dir_;
+  std::string path_;
+  bool set_ = false;
+};
+
+// No temporary file can be renamed or removed there, so none is made there: the bytes are
+// staged in $TMPDIR and copied in, and a new name is made only once they are complete.
+TEST(replacement_routes_test, directory_that_keeps_every_name_gets_the_copy) {
+  if (!available(geteuid() == 0 && find_on_path("chattr").has_value(), "root and chattr")) {
+    return;
+  }
+  const TempDir dir;
+  const SharedDir tmp;
+  write_file(dir.file("text"), "Hello");
+  write_file(dir.file("bad.inc"), "V DB 1,2\nV DB x\n");
+  const AppendOnlyDir kept(dir, dir.file("kept"));
+  ASSERT_TRUE(kept.set());
+  write_file(dir.file("kept/t"), previous);
+  const ino_t inode = inode_of(dir.file("kept/t"));
+  const auto run_with = [&](const std::vector<std::string>& args) {
+    const Start how{.args = args, .tmpdir = tmp.dir().path()};
+    const TempDir aside;
+    const int errors = open(aside.file("errors").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const int status = wait_for(start(dir, program_path(), how, errors));
+    close(errors);
+    EXPECT_EQ(names_in(tmp.dir()), std::vector<std::string>{});
+    return std::pair(status, read_file(aside.file("errors")).value_or(""));
+  };
+  for (const std::string& target : {"kept/t"s, "kept/new"s}) {
+    SCOPED_TRACE(target);
+    const auto [status, errors] = run_with({"-d", "-o", target, "bad.inc"});
+    EXPECT_EQ(status, 1 << 8);
+    EXPECT_EQ(errors, "offsetdb: bad.inc:2:1: expected DB\n");
+    EXPECT_EQ(names_at(dir.file("kept")), std::vector<std::string>{"t"});
+    EXPECT_EQ(read_file(dir.file("kept/t")), previous);
+  }
+  for (const std::string& target : {"kept/t"s, "kept/new"s}) {
+    SCOPED_TRACE(target);
+    const auto [status, errors] = run_with({"-o", target, "text"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(read_file(dir.file(target)), hello_listing);
+  }
+  EXPECT_EQ(inode_of(dir.file("kept/t")), inode);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(mode_of(dir.file("kept/new")), 0666 & ~mask);  // as a shell's redirection makes it
+  EXPECT_EQ(names_at(dir.file("kept")), (std::vector<std::string>{"new", "t"}));
+}
+
+// /dev/stdout and its kin name a descriptor the program holds, which it writes as it is.
+TEST(replacement_routes_test, names_of_held_descriptors_are_those_descriptors) {
+  const std::string names[] = {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", "link-to-stdout"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const TempDir dir;
+    write_file(dir.file("text"), "Hello");
+    ASSERT_EQ(symlink("/dev/stdout", dir.file("link-to-stdout").c_str()), 0);
+    write_file(dir.file("log"), "earlier\n");
+    const ino_t inode = inode_of(dir.file("log"));
+    const Outcome appended = run_program(
+        dir, {.args = {"-o", name, "text"}, .output_file = dir.file("log"), .append_output = true});
+    expect_status(appended, 0);
+    EXPECT_EQ(appended.errors, "");
+    EXPECT_EQ(read_file(dir.file("log")), "earlier\n" + hello_listing);
+    EXPECT_EQ(inode_of(dir.file("log")), inode);
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"link-to-stdout", "log", "text"}));
+
+    const Outcome piped = run_program(dir, {.args = {"-o", name, "text"}});
+    expect_status(piped, 0);
+    EXPECT_EQ(piped.output, hello_listing);
+
+    const Outcome own_input = run_program(
+        dir, {.args = {"-o", name, "log"}, .output_file = dir.file("log"), .append_output = true});
+    expect_status(own_input, 1);
+    EXPECT_EQ(own_input.errors, "offsetdb: " + name + ": input file is output file\n");
+    EXPECT_EQ(read_file(dir.file("log")), "earlier\n" + hello_listing);
+  }
+}
+
+// The system's link for a descriptor of a deleted file reads "NAME (deleted)", a name anybody
+// who may write in the directory can give a file of their own.
+TEST(replacement_routes_test, standard_output_to_a_deleted_file_stays_that_file) {
+  if (!available(geteuid() == 0, "root, to plant another user's file")) {
+    return;
+  }
+  const TempDir dir;
+  write_file(dir.file("text"), "Hello");
+  const int output = open(dir.file("out").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(output, 0);
+  ASSERT_EQ(unlink(dir.file("out").c_str()), 0);
+  write_file(dir.file("out (deleted)"), "theirs");
+  ASSERT_EQ(chown(dir.file("out (deleted)").c_str(), nobody, nobody), 0);
+  const TempDir aside;
+  const int errors = open(aside.file("errors").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  const int status = wait_for(start(
+      dir, program_path(), {.args = {"-o", "/dev/stdout", "text"}, .output = output}, errors));
+  close(errors);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_file(aside.file("errors")), ""s);
+  EXPECT_EQ(read_file(dir.file("out (deleted)")), "theirs");
+  struct stat planted {};
+  ASSERT_EQ(stat(dir.file("out (deleted)").c_str(), &planted), 0);
+  EXPECT_EQ(planted.st_uid, nobody);
+  std::string written(hello_listing.size() + 1, '\0');
+  EXPECT_EQ(pread(output, written.data(), written.size(), 0),
+            static_cast<ssize_t>(hello_listing.size()));
+  written.resize(hello_listing.size());
+  EXPECT_EQ(written, hello_listing);
+  close(output);
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"out (deleted)", "text"}));
+}
+
+std::string access_list_of(const TempDir& dir, const std::string& path) {
+  const ToolRun run = run_tool(dir, {"getfacl", "-c", "-p", path});
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  return run.output;
+}
+
+// Where the directory has a default list, the umask does not apply: the file gets the list as
+// the kernel makes it for a file opened with mode 0666, as the shell's file beside it does.
+TEST(replacement_routes_test, new_file_gets_what_the_directory_gives_a_shell_redirection) {
+  if (!available(find_on_path("setfacl") && find_on_path("getfacl"), "setfacl and getfacl")) {
+    return;
+  }
+  struct Case {
+    std::string default_list;
+    unsigned umask;
+  };
+  const Case cases[] = {
+      {"u:nobody:r", 077},
+      {"u::rwx,g::rwx,o::r,m::rwx,u:nobody:rwx", 022},
+      {"u::rw,g::r,o::-", 027},  // no mask: the group's entry takes its place
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.default_list);
+    const TempDir dir;
+    write_file(dir.file("text"), "Hello");
+    ASSERT_EQ(run_tool(dir, {"setfacl", "-d", "-m", c.default_list, dir.path()}).exit_status, 0);
+    const ToolRun shell =
+        run_tool(dir, {"sh", "-c", "umask " + std::to_string(c.umask) + "; cat \"$0\" > \"$1\"",
+                       dir.file("text"), dir.file("shell.inc")});
+    ASSERT_EQ(shell.exit_status, 0) << shell.output;
+    const Outcome run = run_program(dir, {.args = {"-o", "new.inc", "text"}, .umask = c.umask});
+    expect_status(run, 0);
+    EXPECT_EQ(read_file(dir.file("new.inc")), hello_listing);
+    EXPECT_EQ(access_list_of(dir, dir.file("new.inc")), access_list_of(dir, dir.file("shell.inc")));
+    EXPECT_EQ(mode_of(dir.file("new.inc")), mode_of(dir.file("shell.inc")));
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"new.inc", "shell.inc", "text"}));
+  }
+}
+
+// A user who made a file read-only meant it: a shell's redirection refuses it, and so does
+// every save. Root may write it, as a shell lets root.
+TEST(replacement_routes_test, read_only_target_is_refused_to_its_owner) {
+  const bool root = geteuid() == 0;
+  const std::optional<unsigned> user = root ? std::optional(nobody) : std::nullopt;
+  const unsigned owner = root ? nobody : geteuid();
+  struct Case {
+    std::string what;
+    Launch launch;
+    std::string target;
+    std::string output;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"encode",
+       {.args = {"-o", "ro.inc", "text"}},
+       "ro.inc",
+       "",
+       "offsetdb: ro.inc: Permission denied\n"},
+      {"decode",
+       {.input = hello_listing, .args = {"-d", "-o", "ro.inc"}},
+       "ro.inc",
+       "",
+       "offsetdb: ro.inc: Permission denied\n"},
+      {"a file of two names",
+       {.args = {"-o", "second.inc", "text"}},
+       "second.inc",
+       "",
+       "offsetdb: second.inc: Permission denied\n"},
+      {"the dialogue's save",
+       {.input = "Hello@y\n\n"},
+       "Wenlowe.txt",
+       screen(6, hello_codes, "\nData not saved to 'Wenlowe.txt': Permission denied."),
+       ""},
+  };
+  for (Case c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir dir;
+    write_file(dir.file("text"), "Hello");
+    write_file(dir.file(c.target), previous);
+    if (c.target == "second.inc") {
+      ASSERT_EQ(link(dir.file("second.inc").c_str(), dir.file("first.inc").c_str()), 0);
+    }
+    ASSERT_EQ(chmod(dir.file(c.target).c_str(), 0444), 0);
+    ASSERT_EQ(chown(dir.file(c.target).c_str(), owner, owner), 0);
+    ASSERT_EQ(chown(dir.path().c_str(), owner, owner), 0);  // the folder is no obstacle
+    const std::vector<std::string> names = names_in(dir);
+    c.launch.user = user;
+    const Outcome run = run_program(dir, c.launch);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.errors, c.errors);
+    expect_status(run, c.errors.empty() ? 0 : 1);
+    EXPECT_EQ(read_file(dir.file(c.target)), previous);
+    EXPECT_EQ(mode_of(dir.file(c.target)), 0444U);
+    EXPECT_EQ(names_in(dir), names);
+    if (root) {
+      c.launch.user.reset();
+      const Outcome as_root = run_program(dir, c.launch);
+      EXPECT_EQ(as_root.errors, "");
+      EXPECT_TRUE(read_file(dir.file(c.target)) != previous);
+      EXPECT_EQ(mode_of(dir.file(c.target)), 0444U);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace offsetdb::testing

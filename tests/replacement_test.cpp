@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -100,11 +101,23 @@ TEST(replacement_test, temporary_file_is_private_until_its_bytes_are_complete) {
     std::string what;
     std::optional<mode_t> existing_mode;
     mode_t final_mode;
+    std::string default_list;  // of the directory, which is then rwxr-xr-x
   };
+  // The default list opens a new file to others: that too only once its bytes are complete.
+  const bool lists = find_on_path("setfacl").has_value();
   for (const Case& c :
-       {Case{"a private file", 0600, 0600}, Case{"a new file", std::nullopt, 0666 & ~umask_now}}) {
+       {Case{"a private file", 0600, 0600, ""},
+        Case{"a new file", std::nullopt, 0666 & ~umask_now, ""},
+        Case{"a new file under a default list", std::nullopt, 0644, "u:nobody:r"}}) {
     SCOPED_TRACE(c.what);
     const TempDir dir;
+    if (!c.default_list.empty()) {
+      if (!available(lists, "setfacl")) {
+        continue;
+      }
+      ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+      ASSERT_EQ(run_tool(dir, {"setfacl", "-d", "-m", c.default_list, dir.path()}).exit_status, 0);
+    }
     const std::string text = random_bytes(100'000, 3);
     write_file(dir.file("text"), text);
     if (c.existing_mode) {
@@ -116,8 +129,9 @@ TEST(replacement_test, temporary_file_is_private_until_its_bytes_are_complete) {
     const std::optional<Creation> created = temporary_creation(trace);
     ASSERT_TRUE(created) << "no temporary file created";
     EXPECT_TRUE(created->call.ends_with(", 0600) = " + created->fd)) << created->call;
-    // Its final mode comes after the last write, before it takes the target's name.
+    // Its final mode and list come after the last write, before it takes the target's name.
     std::size_t last_write = 0;
+    std::size_t first_protection = 0;
     std::size_t chmod_line = 0;
     std::size_t rename_line = 0;
     char mode[8];
@@ -125,14 +139,20 @@ TEST(replacement_test, temporary_file_is_private_until_its_bytes_are_complete) {
     for (std::size_t i = created->line; i < trace.size(); ++i) {
       if (contains(trace[i], "write(" + created->fd + ",")) {
         last_write = i;
-      } else if (contains(trace[i], "fchmod(" + created->fd + ", " + mode + ")")) {
+      } else if ((contains(trace[i], "fsetxattr(" + created->fd + ",") ||
+                  contains(trace[i], "fchmod(" + created->fd + ",")) &&
+                 first_protection == 0) {
+        first_protection = i;
+      }
+      if (contains(trace[i], "fchmod(" + created->fd + ", " + mode + ")")) {
         chmod_line = i;
       } else if (contains(trace[i], "rename(") && contains(trace[i], created->name)) {
         rename_line = i;
       }
     }
     EXPECT_LT(created->line, last_write);
-    EXPECT_LT(last_write, chmod_line);
+    EXPECT_LT(last_write, first_protection);
+    EXPECT_LE(first_protection, chmod_line);
     EXPECT_LT(chmod_line, rename_line);
     EXPECT_EQ(mode_of(dir.file("secret.inc")), c.final_mode);
     EXPECT_TRUE(read_file(dir.file("secret.inc")) == listing_of(text));
@@ -482,7 +502,7 @@ pid_t start_program(const TempDir& dir, const std::vector<std::string>& args, in
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
   sigemptyset(&defaults);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
     sigaddset(&defaults, signal_number);
   }
   posix_spawnattr_setsigdefault(&attributes, &defaults);
@@ -518,10 +538,18 @@ bool temporary_file_grows(const TempDir& dir) {
   return false;
 }
 
+// Every signal that ends a program by default and can come from outside it, but the two the
+// program ignores (SIGPIPE, SIGXFSZ) and SIGKILL; SIGXCPU by a real limit on processor time.
 TEST(replacement_test, interrupt_removes_the_temporary_file_and_ends_the_run_by_itself) {
   signal(SIGPIPE, SIG_IGN);  // the feeder's write fails once the program has gone
-  for (const int interrupt : {SIGINT, SIGTERM, SIGHUP}) {
+  const rlimit no_core{0, 0};
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &no_core), 0);  // SIGQUIT's and SIGXCPU's would be left
+  for (const int interrupt : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
+                              SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR}) {
     for (const bool decode : {false, true}) {
+      if (interrupt == SIGXCPU && decode) {
+        continue;  // a second of processor time is enough for one
+      }
       SCOPED_TRACE(std::string(strsignal(interrupt)) + (decode ? ", decoding" : ", encoding"));
       const TempDir dir;
       write_file(dir.file("out.inc"), previous);
@@ -545,7 +573,12 @@ TEST(replacement_test, interrupt_removes_the_temporary_file_and_ends_the_run_by_
         close(writer);
       });
       const bool grew = temporary_file_grows(dir);
-      kill(child, interrupt);
+      if (interrupt == SIGXCPU) {
+        const rlimit one_second{1, RLIM_INFINITY};
+        EXPECT_EQ(prlimit(child, RLIMIT_CPU, &one_second, nullptr), 0);
+      } else {
+        kill(child, interrupt);
+      }
       int status = 0;
       ASSERT_EQ(waitpid(child, &status, 0), child);
       feeder.join();
