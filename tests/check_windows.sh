@@ -87,6 +87,34 @@ printf 'offsetdb: standard input:1:8: expected a value\r\n' | cmp -s errors.out 
 "$wine" "$program" -o text text 2>errors.out || fail "-o text text: status $?"
 printf "$hello_listing" | cmp -s text - || fail "-o text text: listing differs"
 
+# A read-only file is refused, in the batch modes and the dialogue, and stays as it was.
+printf 'old' >ro.inc
+chmod 444 ro.inc
+"$wine" "$program" -o ro.inc text >out 2>errors.out
+[ $? -eq 1 ] || fail "read-only target: status"
+printf 'offsetdb: ro.inc: Permission denied\r\n' | cmp -s errors.out - ||
+  fail "read-only target: $(od -c errors.out | head -3)"
+printf 'old' | cmp -s ro.inc - || fail "read-only target: changed"
+printf 'old' >Wenlowe.txt
+chmod 444 Wenlowe.txt
+printf 'Hello@y\n\n' | "$wine" "$program" >screen.out 2>errors.out
+printf "$hello"'\r\nData not saved to '\''Wenlowe.txt'\'': Permission denied.' >screen.expected
+cmp -s screen.out screen.expected || fail "read-only save: $(od -c screen.out | tail -3)"
+printf 'old' | cmp -s Wenlowe.txt - || fail "read-only save: changed"
+rm -f ro.inc Wenlowe.txt
+
+# A file of two names is written in place, growing and shrinking, both names seeing it.
+head -c 70000 /dev/urandom >big.bin
+"$wine" "$program" big.bin >big.inc 2>errors.out || fail "encode big.bin: status"
+printf 'old' >first.inc
+ln first.inc second.inc
+"$wine" "$program" -o second.inc big.bin 2>errors.out || fail "two names, growing: status"
+cmp -s first.inc big.inc || fail "two names, growing: listing differs"
+printf 'Hello' >hello.txt
+"$wine" "$program" -o second.inc hello.txt 2>errors.out || fail "two names, shrinking: status"
+printf "$hello_listing" | cmp -s first.inc - || fail "two names, shrinking: listing differs"
+[ "$(ls -A | grep -c offsetdb-)" -eq 0 ] || fail "two names: a temporary file was left"
+
 # Random bytes, zero bytes, CR, LF and Ctrl-Z among them, through encode and decode.
 for length in 0 1 100 101 256 257 70000; do
   head -c "$length" /dev/urandom >random.bin

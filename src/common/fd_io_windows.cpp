@@ -280,14 +280,10 @@ int copy_over(int from, int to) noexcept {
   if (size < 0 || old_size < 0) {
     return errno;
   }
-  // Room for the growth is reserved before the first byte changes: the old clusters are
-  // written over where they are. An allocation below the length would cut the file.
-  if (size > old_size) {
-    FILE_ALLOCATION_INFO room{};
-    room.AllocationSize.QuadPart = size;
-    if (SetFileInformationByHandle(handle_of(to), FileAllocationInfo, &room, sizeof room) == 0) {
-      return last_windows_error();
-    }
+  // The room for the growth is had before the first byte changes, by setting the new length
+  // first, which NTFS allocates at once; the old clusters are written over where they are.
+  if (size > old_size && _chsize_s(to, size) != 0) {
+    return errno;
   }
   if (_lseeki64(to, 0, SEEK_SET) < 0 || _lseeki64(from, 0, SEEK_SET) < 0) {
     return errno;
