@@ -79,8 +79,8 @@ class SharedDir {
 struct Start {
   std::vector<std::string> args;
   std::optional<unsigned> user{};
-  int output = -1;          // standard output; /dev/null when -1
-  std::string tmpdir = "";  // $TMPDIR when not empty
+  int output = -1;       // standard output; /dev/null when -1
+  std::string tmpdir{};  // $TMPDIR when not empty
 };
 
 // Starts the program in dir, every signal as by default and none held, its errors into errors.
@@ -88,6 +88,7 @@ pid_t start(const TempDir& dir, const std::string& program, const Start& how, in
   std::vector<std::string> words = {"offsetdb"};
   words.insert(words.end(), how.args.begin(), how.args.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) {
     argv.push_back(word.data());
   }
@@ -97,6 +98,7 @@ pid_t start(const TempDir& dir, const std::string& program, const Start& how, in
     variables.push_back("TMPDIR=" + how.tmpdir);
   }
   std::vector<char*> envp;
+  envp.reserve(variables.size() + 1);
   for (std::string& variable : variables) {
     envp.push_back(variable.data());
   }
@@ -461,7 +463,7 @@ TEST(replacement_routes_test, new_file_gets_what_the_directory_gives_a_shell_red
     write_file(dir.file("text"), "Hello");
     ASSERT_EQ(run_tool(dir, {"setfacl", "-d", "-m", c.default_list, dir.path()}).exit_status, 0);
     const ToolRun shell =
-        run_tool(dir, {"sh", "-c", "umask " + std::to_string(c.umask) + "; cat \"$0\" > \"$1\"",
+        run_tool(dir, {"sh", "-c", "umask " + std::to_string(c.umask) + R"(; cat "$0" > "$1")",
                        dir.file("text"), dir.file("shell.inc")});
     ASSERT_EQ(shell.exit_status, 0) << shell.output;
     const Outcome run = run_program(dir, {.args = {"-o", "new.inc", "text"}, .umask = c.umask});
