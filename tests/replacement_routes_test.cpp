@@ -395,6 +395,12 @@ TEST(replacement_routes_test, names_of_held_descriptors_are_those_descriptors) {
     expect_status(piped, 0);
     EXPECT_EQ(piped.output, hello_listing);
 
+    const Outcome gone =
+        run_program(dir, {.args = {"-o", name, "/dev/zero"}, .output_reader_gone = true});
+    EXPECT_FALSE(gone.exited);
+    EXPECT_EQ(gone.signal, SIGPIPE);
+    EXPECT_EQ(gone.errors, "");
+
     const Outcome own_input = run_program(
         dir, {.args = {"-o", name, "log"}, .output_file = dir.file("log"), .append_output = true});
     expect_status(own_input, 1);

@@ -108,7 +108,7 @@ class BatchOutput {
 
   /// True when a write succeeded: error is 0; otherwise says why.
   [[nodiscard]] bool wrote(int error) const noexcept {
-    if (error == EPIPE && !to_file_) {
+    if (error == EPIPE && (!to_file_ || file_.writes_held())) {
       end_by_broken_pipe();  // a reader that has all it wants is no error, as for cat or xxd
     }
     if (error != 0) {

@@ -40,6 +40,10 @@ class ReplacedFile {
   /// The descriptor to write to.
   [[nodiscard]] int fd() const noexcept { return fd_; }
 
+  /// True when that is a descriptor the process held (/dev/stdout), to be written as standard
+  /// output is.
+  [[nodiscard]] bool writes_held() const noexcept { return route_ == Route::held; }
+
   /// Puts the written bytes in the target's place; returns 0 or the error of the step that
   /// failed, the target then left as it was unless it could only be written in place.
   [[nodiscard]] int commit() noexcept;
