@@ -58,14 +58,7 @@ bool interrupts_handled = false;
 constexpr int interrupts[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGALRM, SIGUSR1,
                               SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR};
 
-sigset_t interrupt_set() noexcept {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int interrupt : interrupts) {
-    sigaddset(&set, interrupt);
-  }
-  return set;
-}
+sigset_t interrupt_set;  // made with the handlers, at the first hold
 
 // Only async-signal-safe calls: the program may be anywhere when it comes.
 extern "C" void on_interrupt(int interrupt) {
@@ -82,7 +75,7 @@ extern "C" void on_interrupt(int interrupt) {
 void set_handler(int signal_number, void (*handler)(int)) noexcept {
   struct sigaction action {};
   action.sa_handler = handler;
-  action.sa_mask = interrupt_set();
+  sigemptyset(&action.sa_mask);
   sigaction(signal_number, &action, nullptr);
 }
 
@@ -130,6 +123,17 @@ int descriptor_named(std::string_view path) noexcept {
   return -1;
 }
 
+// Writes the name of the directory that path is in, "." for none, into directory.
+void directory_of(const char* path, std::span<char, max_path_size> directory) noexcept {
+  const std::size_t length = directory_length(path);
+  if (length == 0) {
+    directory[0] = '.';
+    directory[1] = '\0';
+  } else {
+    *std::copy(path, path + length, directory.data()) = '\0';
+  }
+}
+
 // The temporary file is made with mode 0600, which narrows what the directory's default list
 // gives; a shell's redirection opens with 0666, and the file gets what the kernel then makes of
 // the default. Computed as the kernel does: the owner's, the mask's (or, without a mask, the
@@ -167,13 +171,7 @@ std::uint32_t list_made_with_0666(std::span<unsigned char> list) noexcept {
 // What a new file gets in its directory: the default list made for mode 0666, or none.
 void inherit_default_list(const char* path, ExistingFile& existing) noexcept {
   std::array<char, max_path_size> directory;
-  const std::size_t length = directory_length(path);
-  if (length == 0) {
-    directory[0] = '.';
-    directory[1] = '\0';
-  } else {
-    *std::copy(path, path + length, directory.data()) = '\0';
-  }
+  directory_of(path, directory);
   const ssize_t size = getxattr(directory.data(), default_list_attribute,
                                 existing.access_list.data(), existing.access_list.size());
   if (size <= 0) {
@@ -189,13 +187,7 @@ void inherit_default_list(const char* path, ExistingFile& existing) noexcept {
 // True when the directory of path lets no name in it be removed or replaced (chattr +a).
 bool directory_keeps_names(const char* path) noexcept {
   std::array<char, max_path_size> directory;
-  const std::size_t length = directory_length(path);
-  if (length == 0) {
-    directory[0] = '.';
-    directory[1] = '\0';
-  } else {
-    *std::copy(path, path + length, directory.data()) = '\0';
-  }
+  directory_of(path, directory);
   const int fd = open(directory.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     return false;
@@ -204,22 +196,6 @@ bool directory_keeps_names(const char* path) noexcept {
   const bool kept = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
   close(fd);
   return kept;
-}
-
-int write_all_at(int fd, const char* data, std::size_t size, off_t offset) noexcept {
-  while (size > 0) {
-    const ssize_t put = pwrite(fd, data, size, offset);
-    if (put > 0) {
-      data += put;
-      size -= static_cast<std::size_t>(put);
-      offset += put;
-    } else if (put == 0) {
-      return EIO;
-    } else if (errno != EINTR) {
-      return errno;
-    }
-  }
-  return 0;
 }
 
 }  // namespace
@@ -415,6 +391,9 @@ int copy_over(int from, int to) noexcept {
       return errno;
     }
   }
+  if (lseek(to, 0, SEEK_SET) < 0) {
+    return errno;
+  }
   std::array<char, 65536> piece;
   for (off_t offset = 0; offset < size;) {
     const ssize_t got = pread(from, piece.data(), piece.size(), offset);
@@ -424,8 +403,7 @@ int copy_over(int from, int to) noexcept {
     if (got <= 0) {
       return got == 0 ? EIO : errno;  // the staged file cannot be shorter than it was
     }
-    if (const int error = write_all_at(to, piece.data(), static_cast<std::size_t>(got), offset);
-        error != 0) {
+    if (const int error = write_all(to, piece.data(), static_cast<std::size_t>(got)); error != 0) {
       return error;
     }
     offset += got;
@@ -465,7 +443,11 @@ int rename_over(const char* from, const char* to) noexcept {
 void remove_file(const char* path) noexcept {
   // A name that cannot go (a directory that keeps its names) at least loses its bytes.
   if (unlink(path) != 0 && errno != ENOENT) {
-    truncate(path, 0);
+    const int fd = open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd >= 0) {
+      ftruncate(fd, 0);
+      close(fd);
+    }
   }
 }
 
@@ -491,20 +473,25 @@ void hold_interrupts() noexcept {
   // Only a run that makes a temporary file has one for an interrupt to remove. An interrupt
   // that whoever started the program ignores stays ignored, as for any tool: held meanwhile,
   // one that comes while its handler is briefly set is dropped when it is ignored again.
-  const sigset_t set = interrupt_set();
-  sigprocmask(SIG_BLOCK, &set, &held_before);
   if (!interrupts_handled) {
     interrupts_handled = true;
+    sigemptyset(&interrupt_set);
+    for (const int interrupt : interrupts) {
+      sigaddset(&interrupt_set, interrupt);
+    }
+    sigprocmask(SIG_BLOCK, &interrupt_set, &held_before);
     struct sigaction action {};
     action.sa_handler = on_interrupt;
-    action.sa_mask = interrupt_set();
+    action.sa_mask = interrupt_set;
     for (const int interrupt : interrupts) {
       struct sigaction before {};
       if (sigaction(interrupt, &action, &before) == 0 && before.sa_handler == SIG_IGN) {
         sigaction(interrupt, &before, nullptr);
       }
     }
+    return;
   }
+  sigprocmask(SIG_BLOCK, &interrupt_set, &held_before);
 }
 
 void release_interrupts() noexcept {
