@@ -2,8 +2,9 @@
 # The Windows program under wine, run as a Windows user runs it: piped sessions typed with LF
 # and with CR LF, compared byte for byte with what the screen and the listing file must hold
 # (CR LF line ends on the screen, the listing exactly as on Linux), with the exit status and an
-# empty standard error; the batch modes' statuses and messages; and encode then decode of
-# random bytes, which must give them back.
+# empty standard error; the batch modes' statuses and messages; a read-only file refused; a file
+# of two names written in place, and never cut by a Ctrl-C during that; and encode then decode
+# of random bytes, which must give them back.
 #   check_windows.sh WINE offsetdb.exe
 set -uo pipefail
 wine=$1
@@ -114,6 +115,27 @@ printf 'Hello' >hello.txt
 "$wine" "$program" -o second.inc hello.txt 2>errors.out || fail "two names, shrinking: status"
 printf "$hello_listing" | cmp -s first.inc - || fail "two names, shrinking: listing differs"
 [ "$(ls -A | grep -c offsetdb-)" -eq 0 ] || fail "two names: a temporary file was left"
+
+# Ctrl-C (wine makes one of SIGINT) once the copy into a file of two names has begun, at once
+# and a little later: it waits until the copy is done, and the file is never cut.
+head -c 10000000 /dev/urandom >large.bin
+"$wine" "$program" large.bin >large.inc 2>errors.out || fail "encode large.bin: status"
+for delay in 0 0.02; do
+  printf 'old' >first.inc
+  rm -f second.inc
+  ln first.inc second.inc
+  before=$(stat -c %Z.%s.%b first.inc)
+  "$wine" "$program" -o second.inc large.bin 2>errors.out &
+  running=$!
+  while kill -0 "$running" 2>/dev/null && [ "$(stat -c %Z.%s.%b first.inc)" = "$before" ]; do :; done
+  sleep "$delay"
+  kill -INT "$running" 2>/dev/null
+  wait "$running"
+  cmp -s first.inc large.inc || printf 'old' | cmp -s first.inc - ||
+    fail "Ctrl-C after $delay s of the copy: cut at $(stat -c %s first.inc) bytes"
+  [ "$(ls -A | grep -c offsetdb-)" -eq 0 ] || fail "Ctrl-C during the copy: a temporary file was left"
+done
+rm -f large.bin large.inc first.inc second.inc
 
 # Random bytes, zero bytes, CR, LF and Ctrl-Z among them, through encode and decode.
 for length in 0 1 100 101 256 257 70000; do
