@@ -373,6 +373,28 @@ TEST(replacement_routes_test, directory_that_keeps_every_name_gets_the_copy) {
   EXPECT_EQ(names_at(dir.file("kept")), (std::vector<std::string>{"new", "t"}));
 }
 
+// A file mounted over the target's name cannot be renamed over (EBUSY): the run says so, and
+// the temporary file, complete by then, goes.
+TEST(replacement_routes_test, failed_rename_leaves_no_temporary_file) {
+  if (!available(geteuid() == 0, "root, to mount a file over another")) {
+    return;
+  }
+  const TempDir dir;
+  write_file(dir.file("text"), "Hello");
+  write_file(dir.file("out.inc"), "");
+  const TempDir elsewhere;
+  write_file(elsewhere.file("mounted"), previous);
+  ASSERT_EQ(mount(elsewhere.file("mounted").c_str(), dir.file("out.inc").c_str(), nullptr, MS_BIND,
+                  nullptr),
+            0);
+  const Outcome run = run_program(dir, {.args = {"-o", "out.inc", "text"}});
+  umount(dir.file("out.inc").c_str());
+  expect_status(run, 1);
+  EXPECT_EQ(run.errors, "offsetdb: out.inc: Device or resource busy\n");
+  EXPECT_EQ(read_file(elsewhere.file("mounted")), previous);
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"out.inc", "text"}));
+}
+
 // /dev/stdout and its kin name a descriptor the program holds, which it writes as it is.
 TEST(replacement_routes_test, names_of_held_descriptors_are_those_descriptors) {
   const std::string names[] = {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", "link-to-stdout"};
