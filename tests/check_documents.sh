@@ -91,4 +91,13 @@ for from in README man; do
   done < "$work/names"
   echo "ran: the $from's make rule"
 done
+# The README's fish step, after an install into ~/.local, on an account that never ran fish.
+step=$(sed -n '/^- \*\*fish\*\*: `/,/`\.$/p' "$source_dir/README.md" | tr '\n' ' ' |
+  sed -e 's/^- \*\*fish\*\*: `//' -e 's/`\. *$//')
+mkdir -p "$work/home/.local/share/fish/vendor_completions.d"
+cp "$source_dir/completion/offsetdb.fish" "$work/home/.local/share/fish/vendor_completions.d/"
+HOME=$work/home sh -c "$step" || fail "the README's fish step failed: $step"
+cmp -s "$work/home/.config/fish/completions/offsetdb.fish" "$source_dir/completion/offsetdb.fish" ||
+  fail "the README's fish step put no completion where fish looks: $step"
+echo "ran: the README's fish step"
 echo "documents: every example runs as shown"
