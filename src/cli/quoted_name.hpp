@@ -81,6 +81,14 @@ constexpr void quote_name(std::string_view name, bool always, Put&& put) {
     return;
   }
   enum class In { nothing, quotes, escapes } in = In::nothing;
+  // Closes what is open, and opens what the next piece is written in.
+  const auto enter = [&in, &put](In next) {
+    if (in != next) {
+      put(in == In::nothing ? "" : "'");
+      put(next == In::quotes ? "'" : next == In::escapes ? "$'" : "");
+      in = next;
+    }
+  };
   std::size_t i = 0;
   while (i < name.size()) {
     std::size_t end = i;
@@ -92,16 +100,15 @@ constexpr void quote_name(std::string_view name, bool always, Put&& put) {
       end += size;
     }
     if (end > i) {
-      put(in == In::escapes ? "''" : in == In::nothing ? "'" : "");
+      enter(In::quotes);
       put(name.substr(i, end - i));
-      in = In::quotes;
       i = end;
     } else if (name[i] == '\'') {
-      put(in == In::nothing ? "\\'" : "'\\'");
-      in = In::nothing;
+      enter(In::nothing);
+      put("\\'");
       ++i;
     } else {
-      put(in == In::quotes ? "'$'" : in == In::nothing ? "$'" : "");
+      enter(In::escapes);
       const auto byte = static_cast<unsigned char>(name[i]);
       constexpr std::string_view letters = "abtnvfr";  // bytes 7 to 13
       if (byte >= 7 && byte <= 13) {
@@ -113,13 +120,10 @@ constexpr void quote_name(std::string_view name, bool always, Put&& put) {
                                          static_cast<char>('0' + (byte & 7U))};
         put(std::string_view(escape.data(), escape.size()));
       }
-      in = In::escapes;
       ++i;
     }
   }
-  if (in != In::nothing) {
-    put("'");
-  }
+  enter(In::nothing);
 }
 
 }  // namespace offsetdb
