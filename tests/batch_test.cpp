@@ -229,6 +229,17 @@ TEST(batch_test, usage_errors_exit_2_and_write_nothing) {
        "offsetdb: processor 'arm64' has no masm or nasm: write -s gas or -s c\n"},
       {{"-o", "out", "--cpu=riscv64", "-s", "gas", "-n", "ra", "text"},
        "offsetdb: invalid label 'ra': its assemblers or compilers reserve it\n"},
+      {{"-o", "out", "--de", "text"},
+       "offsetdb: option '--de' is ambiguous; possibilities: '--decoder' '--decode'\n"},
+      {{"-o", "", "text"},
+       "offsetdb: invalid file name '' for --output: name a FILE to write, or - for standard "
+       "output\n"},
+      {{"-o", ""}, "offsetdb: invalid file name '' for --output: name the FILE to save to\n"},
+      {{"-o", "out", "-d", ""},
+       "offsetdb: invalid file name '': name a FILE to read, or - for standard input\n"},
+      {{"-n", "a\nb\x1b[2J"},
+       "offsetdb: invalid label 'a'$'\\n''b'$'\\033''[2J': a letter or '_' first, then letters, "
+       "digits and '_', at most 240\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -279,6 +290,41 @@ TEST(batch_test, inputs_that_cannot_be_read_or_decoded_exit_1) {
   expect_status(named, 1);
   EXPECT_EQ(named.errors, "offsetdb: bad.inc:2:1: expected DB\n");
   EXPECT_EQ(names_in(dir), std::vector<std::string>{"bad.inc"});  // no output, no temporary file
+}
+
+// A name that holds a line end or a terminal's escape is shown in a shell's quotes, one line that
+// a shell reads back as the name.
+TEST(batch_test, names_in_messages_stay_one_line_that_a_shell_reads_back) {
+  const TempDir dir;
+  const std::string coloured = "no\nsuch\033[31mRED";
+  const Outcome missing = run_program(dir, {.args = {coloured}});
+  expect_status(missing, 1);
+  EXPECT_EQ(missing.errors,
+            "offsetdb: 'no'$'\\n''such'$'\\033''[31mRED': No such file or directory\n");
+  write_file(dir.file("a\nb.inc"), "V DB 1\nV DB 2\n");
+  const Outcome bad = run_program(dir, {.args = {"-d", "a\nb.inc"}});
+  expect_status(bad, 1);
+  EXPECT_EQ(bad.errors, "offsetdb: 'a'$'\\n''b.inc':2:1: expected DB\n");
+
+  if (!available(find_on_path("bash").has_value(), "bash")) {
+    return;
+  }
+  std::string every_byte;
+  for (int c = 1; c < 256; ++c) {
+    every_byte += c == '/' ? '_' : static_cast<char>(c);
+  }
+  const Outcome any = run_program(dir, {.args = {"-d", every_byte}});
+  expect_status(any, 1);
+  const std::string prefix = "offsetdb: ";
+  const std::string suffix = ": No such file or directory\n";
+  ASSERT_TRUE(any.errors.starts_with(prefix) && any.errors.ends_with(suffix)) << any.errors;
+  const std::string shown =
+      any.errors.substr(prefix.size(), any.errors.size() - prefix.size() - suffix.size());
+  EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [](char c) { return c >= ' ' && c < 127; }))
+      << shown;
+  const ToolRun back = run_tool(dir, {"bash", "-c", "printf %s " + shown});
+  EXPECT_EQ(back.exit_status, 0);
+  EXPECT_EQ(back.output, every_byte);
 }
 
 TEST(batch_test, output_that_fails_ends_the_run_at_once) {

@@ -2,7 +2,7 @@
 # Runs the shell examples of the README and the manual page as a reader would copy them, with the
 # built program first on PATH, in a fresh directory holding the files they name; where a document
 # shows what a command prints, the output must be exactly that. The make rule both documents give
-# must work for file names that make poor labels.
+# must work for file names that make poor labels, and for one with a blank.
 #   check_documents.sh PROGRAM SOURCE_DIR
 set -eu
 program=$(realpath "$1")
@@ -79,16 +79,25 @@ for from in README man; do
   fi
   grep -q '^%.inc: %.txt$' "$work/Makefile" || fail "no make rule in the $from"
   prepare
-  for name in my-msg 9lives data; do
+  printf '%s\n' my-msg:msg_my_msg 9lives:msg_9lives data:msg_data 'two words:msg_two_words' \
+    > "$work/names"
+  while IFS=: read -r name label; do
     printf 'Hi' > "$work/run/$name.txt"
-  done
-  make -s -C "$work/run" -f "$work/Makefile" my-msg.inc 9lives.inc data.inc > /dev/null ||
-    fail "the $from's make rule failed"
-  for pair in my-msg:msg_my_msg 9lives:msg_9lives data:msg_data; do
-    printf '%s\tDB\t72,104' "${pair#*:}" > "$work/expected"
-    cmp -s "$work/run/${pair%%:*}.inc" "$work/expected" ||
-      fail "the $from's make rule wrote '$(cat "$work/run/${pair%%:*}.inc")' for ${pair%%:*}.txt"
-  done
+    make -s -C "$work/run" -f "$work/Makefile" "$name.inc" > /dev/null ||
+      fail "the $from's make rule failed for '$name.txt'"
+    printf '%s\tDB\t72,104' "$label" > "$work/expected"
+    cmp -s "$work/run/$name.inc" "$work/expected" ||
+      fail "the $from's make rule wrote '$(cat "$work/run/$name.inc")' for '$name.txt'"
+  done < "$work/names"
   echo "ran: the $from's make rule"
 done
+# The README's fish step, after an install into ~/.local, on an account that never ran fish.
+step=$(sed -n '/^- \*\*fish\*\*: `/,/`\.$/p' "$source_dir/README.md" | tr '\n' ' ' |
+  sed -e 's/^- \*\*fish\*\*: `//' -e 's/`\. *$//')
+mkdir -p "$work/home/.local/share/fish/vendor_completions.d"
+cp "$source_dir/completion/offsetdb.fish" "$work/home/.local/share/fish/vendor_completions.d/"
+HOME=$work/home sh -c "$step" || fail "the README's fish step failed: $step"
+cmp -s "$work/home/.config/fish/completions/offsetdb.fish" "$source_dir/completion/offsetdb.fish" ||
+  fail "the README's fish step put no completion where fish looks: $step"
+echo "ran: the README's fish step"
 echo "documents: every example runs as shown"

@@ -1,11 +1,13 @@
-// The command line: which mode each form chooses, the options' values, and what each usage
-// error says.
+// The command line: which mode each form chooses, the options' values, what each usage error
+// says, and how a message shows the names it quotes.
 #include "cli/options.hpp"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "cli/quoted_name.hpp"
 
 namespace offsetdb {
 namespace {
@@ -28,7 +30,16 @@ std::string message_of(const UsageError& error) {
   if (error.has_subject) {
     message.append(1, '\'').append(error.subject).append(1, '\'');
   }
-  return message.append(error.detail);
+  message.append(error.detail);
+  if (!error.possibilities.front().empty()) {
+    message.append("; possibilities:");
+    for (const std::string_view name : error.possibilities) {
+      if (!name.empty()) {
+        message.append(" '--").append(name).append(1, '\'');
+      }
+    }
+  }
+  return message;
 }
 
 TEST(options_test, forms_choose_their_mode_and_values) {
@@ -129,7 +140,18 @@ TEST(options_test, usage_errors_name_the_problem) {
       {{"-c", ""}, "invalid count ''" + count_rule},
       {{"-c", "5", "-d"}, shapes},
       {{"-d", "--decoder"}, shapes},
-      {{"--dec"}, "option '--dec' is ambiguous"},
+      {{"--dec"}, "option '--dec' is ambiguous; possibilities: '--decoder' '--decode'"},
+      {{"--d=1"}, "option '--d' is ambiguous; possibilities: '--decoder' '--decode'"},
+      {{"--=x"},
+       "option '--' is ambiguous; possibilities: '--output' '--label' '--per-line' '--syntax' "
+       "'--decoder' '--cpu' '--decode' '--help' '--version'"},
+      {{"-o", ""}, "invalid file name '' for --output: name the FILE to save to"},
+      {{"--output=", "in"},
+       "invalid file name '' for --output: name a FILE to write, or - for standard output"},
+      {{"-d", "-o", ""},
+       "invalid file name '' for --output: name a FILE to write, or - for standard output"},
+      {{""}, "invalid file name '': name a FILE to read, or - for standard input"},
+      {{"-d", "--", ""}, "invalid file name '': name a FILE to read, or - for standard input"},
       {{"-s", "fasm"}, "invalid syntax 'fasm': masm, nasm, gas or c"},
       {{"--syntax="}, "invalid syntax '': masm, nasm, gas or c"},
       {{"-n", "db"}, "invalid label 'db'" + reserved},
@@ -157,8 +179,8 @@ TEST(options_test, usage_errors_name_the_problem) {
        "invalid label '" + std::string(240, 'x') +
            "': at most 239 characters in a 32-bit MASM unit, whose names begin with '_'"},
       {{"-o", "-"},
-       "the dialogue saves to a file, not to standard output; give a FILE to write its listing "
-       "there"},
+       "the dialogue saves to a file, not to standard output; give -o FILE to write its "
+       "listing there"},
   };
   for (const Case& c : cases) {
     const Options options = parse(c.words);
@@ -203,6 +225,43 @@ TEST(options_test, processors_have_their_own_registers) {
       EXPECT_EQ(message_of(options.error), "invalid label '" + std::string(label) +
                                                "': its assemblers or compilers reserve it");
     }
+  }
+}
+
+TEST(options_test, names_are_quoted_where_a_terminal_would_act_on_them) {
+  struct Case {
+    std::string name;
+    bool always;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"msg.txt", false, "msg.txt"},
+      {"my file's.txt", false, "my file's.txt"},
+      {"caf\xc3\xa9 \xc2\xa0\xe6\x97\xa5\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf", false,
+       "caf\xc3\xa9 \xc2\xa0\xe6\x97\xa5\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf"},
+      {"", false, "''"},
+      {"msg.txt", true, "'msg.txt'"},
+      {"it's", true, R"('it'\''s')"},
+      {"'", true, R"(\')"},
+      {"no\nsuch\033[31mRED", false, R"('no'$'\n''such'$'\033''[31mRED')"},
+      {"\nx", false, R"($'\n''x')"},
+      {"x\a\b\t\n\v\f\r", false, R"('x'$'\a\b\t\n\v\f\r')"},
+      {std::string("\0\x1f\x7f", 3), false, R"($'\000\037\177')"},
+      {"a\x01'b", false, R"('a'$'\001'\''b')"},
+      {"\x01'", true, R"($'\001'\')"},
+      {"\xc2\x9b[2J", false, R"($'\302\233''[2J')"},          // the C1 CSI, as UTF-8
+      {"\x9b[2J", false, R"($'\233''[2J')"},                  // and as a byte
+      {"\xe2\x80\xa8", false, R"($'\342\200\250')"},          // U+2028, a line separator
+      {"\xff\xc0\xaf", false, R"($'\377\300\257')"},          // never UTF-8, an overlong '/'
+      {"\xed\xa0\x80", false, R"($'\355\240\200')"},          // a surrogate
+      {"\xf4\x90\x80\x80", false, R"($'\364\220\200\200')"},  // past U+10FFFF
+      {"\xe2\x82x", false, R"($'\342\202''x')"},              // a sequence cut short
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.name));
+    std::string shown;
+    quote_name(c.name, c.always, [&shown](std::string_view piece) { shown += piece; });
+    EXPECT_EQ(shown, c.shown);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -83,15 +84,25 @@ class Terminal {
 
   /// The exit status once the program has ended by itself within 5 s, or -1.
   int exit_status() {
+    wait_for_end();
+    return ended_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  }
+
+  /// The signal that ended the program within 5 s, or 0.
+  int ending_signal() {
+    wait_for_end();
+    return ended_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0;
+  }
+
+ private:
+  void wait_for_end() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!has_ended() && std::chrono::steady_clock::now() < deadline) {
       read_for(milliseconds(50));
     }
     read_for(milliseconds(0));  // what the program wrote last
-    return ended_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
   }
 
- private:
   void read_for(milliseconds wait) {
     pollfd watched{master_, POLLIN, 0};
     while (poll(&watched, 1, static_cast<int>(wait.count())) > 0) {
@@ -185,6 +196,20 @@ TEST_F(terminal_test, ends_by_itself_after_yes) {
   terminal.type("yes\r");
   EXPECT_EQ(terminal.exit_status(), 0);
   EXPECT_EQ(terminal.screen_once(0), asked + as_shown("yes\n") + as_shown(confirmation));
+}
+
+// Ctrl-C at the question: the program ends as interrupted programs do, by the signal, which a
+// shell reports as 130, and saves nothing.
+TEST_F(terminal_test, ctrl_c_at_the_question_ends_it_by_the_signal) {
+  terminal.type("Hello@\r");
+  const std::string asked = banner_shown + as_shown("Hello@\n") +
+                            as_shown("You typed 6 characters\n\n72, 100, 106, 105, 107") +
+                            question_shown;
+  EXPECT_EQ(terminal.screen_once(asked.size()), asked);
+  EXPECT_TRUE(terminal.waiting());
+  terminal.type("\x03");
+  EXPECT_EQ(terminal.ending_signal(), SIGINT);
+  EXPECT_EQ(names_in(dir), std::vector<std::string>{});
 }
 
 TEST(terminal_end_test, ends_by_itself_at_end_of_input_and_after_an_over_long_text) {

@@ -2,16 +2,24 @@
 // one piece.
 #include "cli/diagnostics.hpp"
 
+#include "cli/quoted_name.hpp"
 #include "common/console.hpp"
 #include "common/decimal.hpp"
 #include "common/fd_io.hpp"
 
 namespace offsetdb {
+namespace {
+
+void write_name(ConsoleOutput& errors, std::string_view name, bool always_quoted) noexcept {
+  quote_name(name, always_quoted, [&errors](std::string_view piece) { errors.write(piece); });
+}
+
+}  // namespace
 
 void report(std::string_view name, std::string_view reason) noexcept {
   ConsoleOutput errors(standard_error);
   errors.write("offsetdb: ");
-  errors.write(name);
+  write_name(errors, name, false);
   errors.write(": ");
   errors.write(reason);
   errors.write("\n");
@@ -23,7 +31,7 @@ namespace {
 void write_place(ConsoleOutput& errors, std::string_view name, std::uint64_t line,
                  std::uint64_t column) noexcept {
   errors.write("offsetdb: ");
-  errors.write(name);
+  write_name(errors, name, false);
   errors.write(":");
   errors.write(Decimal(line).view());
   errors.write(":");
@@ -44,7 +52,7 @@ void report_read_error(std::string_view name, const ReadError& error,
       break;
     case ReadFault::not_found:
       errors.write("offsetdb: ");
-      errors.write(name);
+      write_name(errors, name, false);
       errors.write(": no listing labelled ");
       errors.write(label);
       break;
@@ -64,11 +72,19 @@ void report_usage(const UsageError& error) noexcept {
   errors.write("offsetdb: ");
   errors.write(error.problem);
   if (error.has_subject) {
-    errors.write("'");
-    errors.write(error.subject);
-    errors.write("'");
+    write_name(errors, error.subject, true);
   }
   errors.write(error.detail);
+  if (!error.possibilities.front().empty()) {
+    errors.write("; possibilities:");
+    for (const std::string_view name : error.possibilities) {
+      if (!name.empty()) {
+        errors.write(" '--");
+        errors.write(name);
+        errors.write("'");
+      }
+    }
+  }
   errors.write("\nTry 'offsetdb --help' for more information.\n");
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <iterator>
 #include <optional>
 
 namespace offsetdb {
@@ -64,12 +65,19 @@ std::string_view letter(int c) noexcept {
   return {&every_byte[static_cast<unsigned char>(c)], 1};
 }
 
-std::size_t long_options_starting(std::string_view prefix) noexcept {
+using Possibilities = decltype(UsageError::possibilities);
+static_assert(std::size(long_options) - 1 <= std::tuple_size_v<Possibilities>);
+
+// The long options that prefix could be, in the table's order, which is getopt_long's.
+Possibilities long_options_starting(std::string_view prefix) noexcept {
+  Possibilities found{};
   std::size_t count = 0;
   for (const option& known : long_options) {
-    count += known.name != nullptr && std::string_view(known.name).starts_with(prefix) ? 1U : 0U;
+    if (known.name != nullptr && std::string_view(known.name).starts_with(prefix)) {
+      found[count++] = known.name;
+    }
   }
-  return count;
+  return found;
 }
 
 // getopt_long's '?' or ':' told apart: a long option advances optind past its element, a letter
@@ -90,8 +98,11 @@ Options option_error(int found, int before, char* argv[]) noexcept {
   if ((found == ':' && has_value) || optopt != 0) {
     return usage_error("option ", name, " doesn't allow an argument");
   }
-  if (long_options_starting({name.data() + 2, name.size() - 2}) > 1) {
-    return usage_error("option ", name, " is ambiguous");
+  const auto possibilities = long_options_starting({name.data() + 2, name.size() - 2});
+  if (!possibilities[1].empty()) {
+    Options ambiguous = usage_error("option ", name, " is ambiguous");
+    ambiguous.error.possibilities = possibilities;
+    return ambiguous;
   }
   return usage_error("unrecognized option ", name);
 }
@@ -184,6 +195,9 @@ Options parse_options(int argc, char* argv[]) noexcept {
   if (optind < argc) {
     return usage_error("extra operand ", argv[optind]);
   }
+  if (options.input != nullptr && *options.input == '\0') {
+    return usage_error("invalid file name ", "", ": name a FILE to read, or - for standard input");
+  }
   if (cpu_name != nullptr && options.mode != Mode::decode &&
       !supports(options.style.cpu, options.style.syntax)) {
     return usage_error("processor ", cpu_name, " has no masm or nasm: write -s gas or -s c");
@@ -214,7 +228,13 @@ Options parse_options(int argc, char* argv[]) noexcept {
   } else if (options.output != nullptr && std::string_view(options.output) == "-") {
     return usage_error(
         "the dialogue saves to a file, not to standard output; "
-        "give a FILE to write its listing there");
+        "give -o FILE to write its listing there");
+  }
+  if (options.output != nullptr && *options.output == '\0') {
+    return usage_error("invalid file name ", "",
+                       options.mode == Mode::dialogue
+                           ? " for --output: name the FILE to save to"
+                           : " for --output: name a FILE to write, or - for standard output");
   }
   return options;
 }
@@ -246,7 +266,8 @@ const std::string_view usage_text =
     "      --version        show the version and exit\n"
     "\n"
     "Exit status: 0 on success, 1 when an input cannot be read or decoded or an\n"
-    "output cannot be written, 2 for a wrong command line. The dialogue always\n"
-    "exits with 0.\n";
+    "output cannot be written, 2 for a wrong command line. The dialogue exits with\n"
+    "0, saved or not. Interrupted, the program ends as interrupted programs do,\n"
+    "killed by the signal (a shell gives 130 for Ctrl-C).\n";
 
 }  // namespace offsetdb

@@ -2,6 +2,7 @@
 // Parsed with getopt_long, as the platform's own tools parse theirs.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -13,12 +14,15 @@ namespace offsetdb {
 /// What the program is asked to do.
 enum class Mode : std::uint8_t { dialogue, encode, decode, help, version, usage_error };
 
-/// A usage error, printed as problem, then 'subject' when there is one, then detail.
+/// A usage error, printed as problem, then 'subject' when there is one, then detail, then the
+/// long options that an ambiguous one could be.
 struct UsageError {
   std::string_view problem;
   std::string_view subject;
   std::string_view detail;
   bool has_subject = false;
+  std::array<std::string_view, 12>
+      possibilities{};  ///< Names without "--", the first empty for none.
 };
 
 /// The parsed command line.
