@@ -471,8 +471,9 @@ void remove_on_interrupt(const char* path) noexcept {
 
 void hold_interrupts() noexcept {
   // Only a run that makes a temporary file has one for an interrupt to remove. An interrupt
-  // that whoever started the program ignores stays ignored, as for any tool: held meanwhile,
-  // one that comes while its handler is briefly set is dropped when it is ignored again.
+  // that whoever started the program ignores stays ignored, as for any tool, and one that a
+  // host of this code already catches (a fuzzer's alarm, say) stays the host's: held
+  // meanwhile, one that comes while this handler is briefly set goes to the one put back.
   if (!interrupts_handled) {
     interrupts_handled = true;
     sigemptyset(&interrupt_set);
@@ -485,7 +486,7 @@ void hold_interrupts() noexcept {
     action.sa_mask = interrupt_set;
     for (const int interrupt : interrupts) {
       struct sigaction before {};
-      if (sigaction(interrupt, &action, &before) == 0 && before.sa_handler == SIG_IGN) {
+      if (sigaction(interrupt, &action, &before) == 0 && before.sa_handler != SIG_DFL) {
         sigaction(interrupt, &before, nullptr);
       }
     }
