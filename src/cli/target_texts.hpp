@@ -130,7 +130,7 @@ inline constexpr auto cpu_help = make_text([](TextSink& sink) {
 /// Writes text at most width characters a line: the first line after first, the others after
 /// indent blanks, each ending in a line break.
 constexpr void put_wrapped(TextSink& sink, std::string_view first, std::size_t indent,
-                           std::string_view text, std::size_t width = 79) {
+                           std::string_view text, std::size_t width = 80) {
   constexpr std::string_view blanks = "                                        ";
   sink.put(first);
   std::size_t column = first.size();
