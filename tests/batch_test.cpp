@@ -113,7 +113,7 @@ TEST(batch_test, decode_reads_every_unit_it_writes) {
     const std::string text = random_bytes(length, static_cast<unsigned>(length) + 7);
     for (const auto& [cpu, unit] : every_unit()) {
       const std::string syntax(row_of(unit->syntax).name);
-      SCOPED_TRACE(cpu + " " + syntax + ", " + std::to_string(length) + " bytes");
+      SCOPED_TRACE(::testing::Message() << cpu << " " << syntax << ", " << length << " bytes");
       const TempDir dir;
       write_file(dir.file("text"), text);
       expect_status(run_program(dir, {.args = {"--cpu", cpu, "-s", syntax, "-n", "Msg", "--decoder",

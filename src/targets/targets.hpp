@@ -300,7 +300,7 @@ constexpr bool names_are_distinct() noexcept {
     for_each_word(cpu.aliases, add);
   }
   std::sort(syntax_names.begin(), syntax_names.end());
-  const auto cpu_end = cpu_names.begin() + static_cast<std::ptrdiff_t>(count);
+  auto* const cpu_end = cpu_names.begin() + static_cast<std::ptrdiff_t>(count);
   std::sort(cpu_names.begin(), cpu_end);
   return fits &&
          std::adjacent_find(syntax_names.begin(), syntax_names.end()) == syntax_names.end() &&
