@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "listing/listing_writer.hpp"
@@ -176,8 +177,8 @@ inline constexpr auto decorated_label_limits =
     make_texts<cpu_count * syntax_count>([](TextSink& sink, std::size_t i) {
       const CpuRow& cpu = cpu_rows[i / syntax_count];
       const SyntaxRow& syntax = syntax_rows[i % syntax_count];
-      const Unit* unit = unit_of(cpu, syntax.syntax);
-      if (unit != nullptr && !unit->decoration.empty()) {
+      const std::optional<Unit> unit = unit_of(cpu, syntax.syntax);
+      if (unit && !unit->decoration.empty()) {
         sink.put(": at most ");
         sink.put_number(max_label_length - unit->decoration.size());
         sink.put(" characters in a ");
@@ -195,9 +196,9 @@ inline constexpr auto decorated_label_limits =
 inline constexpr auto label_limits = [] {
   std::array<std::uint8_t, cpu_count * syntax_count> limits{};
   for (std::size_t i = 0; i < limits.size(); ++i) {
-    const Unit* unit = unit_of(cpu_rows[i / syntax_count], syntax_rows[i % syntax_count].syntax);
-    limits[i] = static_cast<std::uint8_t>(max_label_length -
-                                          (unit != nullptr ? unit->decoration.size() : 0));
+    const std::optional<Unit> unit =
+        unit_of(cpu_rows[i / syntax_count], syntax_rows[i % syntax_count].syntax);
+    limits[i] = static_cast<std::uint8_t>(max_label_length - (unit ? unit->decoration.size() : 0));
   }
   return limits;
 }();

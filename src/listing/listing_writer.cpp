@@ -77,8 +77,7 @@ constexpr Unit unit_source(std::size_t index) noexcept {
     return {syntax_rows[index].syntax, {}, syntax_rows[index].plain_after, ""};
   }
   const CpuRow& cpu = cpu_rows[(index - syntax_count) / syntax_count];
-  const Unit* unit = unit_of(cpu, static_cast<Syntax>((index - syntax_count) % syntax_count));
-  return unit != nullptr ? *unit : no_unit;
+  return unit_of(cpu, static_cast<Syntax>((index - syntax_count) % syntax_count)).value_or(no_unit);
 }
 
 constexpr bool same_pieces(const Pieces& a, const Pieces& b) noexcept {

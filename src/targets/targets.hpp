@@ -132,12 +132,23 @@ inline constexpr SyntaxRow syntax_rows[] = {
      .name = "masm",
      .title = "MASM",
      // The head is the whole listing of an empty text too: MASM takes an empty DB.
-     .layout = {"{L}\tDB\t", "{L}\tDB\t", ",", ",\r", "", "\r", true},
+     .layout = {.head = "{L}\tDB\t",
+                .empty = "{L}\tDB\t",
+                .separator = ",",
+                .line_break = ",\r",
+                .tail = "",
+                .full_tail = "\r",
+                .head_is_empty = true},
      .reserved = {.table = &detail::masm_names, .any_case = true, .processor_names = true}},
     {.syntax = Syntax::nasm,
      .name = "nasm",
      .title = "nasm",
-     .layout = {"{L} db ", "{L}:\n", ",", "\ndb ", "\n", "\n", false},
+     .layout = {.head = "{L} db ",
+                .empty = "{L}:\n",
+                .separator = ",",
+                .line_break = "\ndb ",
+                .tail = "\n",
+                .full_tail = "\n"},
      // nasm's words in any case, its macros as they are written.
      .reserved = {.table = &detail::nasm_names,
                   .any_case = true,
@@ -146,14 +157,23 @@ inline constexpr SyntaxRow syntax_rows[] = {
     {.syntax = Syntax::gas,
      .name = "gas",
      .title = "GNU as",
-     .layout = {"{L}:\n\t.byte ", "{L}:\n", ",", "\n\t.byte ", "\n", "\n", false},
+     .layout = {.head = "{L}:\n\t.byte ",
+                .empty = "{L}:\n",
+                .separator = ",",
+                .line_break = "\n\t.byte ",
+                .tail = "\n",
+                .full_tail = "\n"},
      .reserved = {.table = &detail::gas_names, .any_case = true, .processor_names = true}},
     {.syntax = Syntax::c,
      .name = "c",
      .title = "C",
-     .layout = {"signed char {L}[] = {\n    ",
-                "signed char {L}[] = {\n    0  /* no codes: a C array cannot be empty */\n};\n",
-                ", ", ",\n    ", ",\n};\n", ",\n};\n", false},
+     .layout = {.head = "signed char {L}[] = {\n    ",
+                .empty =
+                    "signed char {L}[] = {\n    0  /* no codes: a C array cannot be empty */\n};\n",
+                .separator = ", ",
+                .line_break = ",\n    ",
+                .tail = ",\n};\n",
+                .full_tail = ",\n};\n"},
      .plain_after = {"enum { {L}_len = {N} };\n"},
      .reserved = {.table = &detail::c_names,
                   .as_written = true,
@@ -233,14 +253,15 @@ constexpr const CpuRow& row_of(Cpu cpu) noexcept {
   return cpu_rows[static_cast<std::size_t>(cpu)];
 }
 
-/// The processor's unit in syntax, or nothing when its tools lack the syntax.
-constexpr const Unit* unit_of(const CpuRow& cpu, Syntax syntax) noexcept {
+/// The processor's unit in syntax, or nothing when its tools lack the syntax. A copy rather than
+/// a pointer: GCC's sanitizers make a comparison of a row's address with null no constant.
+constexpr std::optional<Unit> unit_of(const CpuRow& cpu, Syntax syntax) noexcept {
   for (const Unit& unit : cpu.units) {
     if (unit.syntax == syntax) {
-      return &unit;
+      return unit;
     }
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 namespace detail {
@@ -248,8 +269,7 @@ namespace detail {
 constexpr bool rows_are_complete() noexcept {
   for (std::size_t i = 0; i < syntax_count; ++i) {
     if (syntax_rows[i].syntax != static_cast<Syntax>(i) || !is_enumerator(static_cast<Syntax>(i)) ||
-        syntax_rows[i].name.empty() || syntax_rows[i].layout.head.empty() ||
-        syntax_rows[i].reserved.table == nullptr) {
+        syntax_rows[i].name.empty() || syntax_rows[i].layout.head.empty()) {
       return false;
     }
   }

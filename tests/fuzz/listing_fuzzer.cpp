@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::array<Cpu, cpu_count> having{};
   std::size_t having_count = 0;
   for (const CpuRow& row : cpu_rows) {
-    if (unit_of(row, syntax) != nullptr) {
+    if (unit_of(row, syntax)) {
       having[having_count++] = row.cpu;
     }
   }
@@ -131,10 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto kind = static_cast<std::size_t>(syntax);
   const std::string program = std::string(before[kind]) + listing + std::string(after[kind]);
   // A decorated unit's label, as the 32-bit MASM unit's, carries the decoration.
-  const std::string label = (style.decoder && unit_of(row_of(cpu), syntax) != nullptr
-                                 ? std::string(unit_of(row_of(cpu), syntax)->decoration)
-                                 : std::string()) +
-                            "L";
+  const std::optional<Unit> unit = unit_of(row_of(cpu), syntax);
+  const std::string label = (style.decoder && unit ? std::string(unit->decoration) : "") + "L";
   check(read_in_pieces(program, piece, ok, label) == bytes && ok, "listing not found in a program");
   return 0;
 }
