@@ -2,10 +2,13 @@
 // every length: the bytes each tool produces are the codes. And the units --decoder writes,
 // assembled or compiled, linked with a C driver that calls their routine, and run: they print
 // the text back. The example programs the README shows are built and run the same way.
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -180,6 +183,18 @@ TEST_P(listing_test, tool_reads_the_codes_at_every_length) {
 INSTANTIATE_TEST_SUITE_P(real, listing_test, ::testing::ValuesIn(readings),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
+// A syntax row without a tool that reads its listings here would go untested.
+TEST(listing_test, every_syntax_has_a_tool_that_reads_it) {
+  for (const SyntaxRow& syntax : syntax_rows) {
+    const std::string prefix = std::string(syntax.name) + "_";
+    EXPECT_TRUE(std::any_of(std::begin(readings), std::end(readings),
+                            [&prefix](const Reading& reading) {
+                              return std::string_view(reading.name).starts_with(prefix);
+                            }))
+        << "no tool reads the listings of " << syntax.name;
+  }
+}
+
 // An example program: the unit offsetdb writes with the options, the commands that build
 // {dir}/hello from it, and what runs hello on this machine.
 struct Linking {
@@ -269,12 +284,16 @@ Build build_for(const Processor& processor, const std::string& syntax) {
             true,
             ""};
   }
-  return {{processor.compiler, "-std=c11", "-Wall", "-Wextra", "-pedantic", "-Werror", "-c", "-x",
-           "c", "-o", "{dir}/unit.o", "{dir}/unit"},
-          processor.compiler,
-          {},
-          false,
-          ""};
+  if (syntax == "c") {
+    return {{processor.compiler, "-std=c11", "-Wall", "-Wextra", "-pedantic", "-Werror", "-c", "-x",
+             "c", "-o", "{dir}/unit.o", "{dir}/unit"},
+            processor.compiler,
+            {},
+            false,
+            ""};
+  }
+  ADD_FAILURE() << "no tools known for the units of " << syntax;
+  return {{"false"}, "false", {}, false, ""};
 }
 
 // True when readelf shows the object's .note.GNU-stack section, without the X flag.
