@@ -10,11 +10,13 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "session.hpp"
+#include "targets/targets.hpp"
 #include "test_support.hpp"
 
 namespace offsetdb::testing {
@@ -92,25 +94,32 @@ TEST(batch_test, decode_gives_back_the_bytes_encode_took) {
   }
 }
 
+// Every processor's name with each of its units.
+std::vector<std::pair<std::string, const Unit*>> every_unit() {
+  std::vector<std::pair<std::string, const Unit*>> all;
+  for (const CpuRow& cpu : cpu_rows) {
+    for (const Unit& unit : cpu.units) {
+      all.emplace_back(cpu.name, &unit);
+    }
+  }
+  return all;
+}
+
 // What offsetdb writes, offsetdb reads: the unit of every syntax, for every processor, gives
-// back its codes' bytes. The 32-bit MASM unit's label carries the underscore of 32-bit C.
+// back its codes' bytes. A decorated unit's label, as the 32-bit MASM unit's, carries the
+// decoration.
 TEST(batch_test, decode_reads_every_unit_it_writes) {
-  const std::pair<const char*, const char*> pairings[] = {
-      {"x86_64", "masm"}, {"x86_64", "nasm"}, {"x86_64", "gas"}, {"x86_64", "c"},
-      {"i386", "masm"},   {"i386", "nasm"},   {"i386", "gas"},   {"i386", "c"},
-      {"aarch64", "gas"}, {"aarch64", "c"},   {"arm", "gas"},    {"arm", "c"},
-      {"riscv64", "gas"}, {"riscv64", "c"}};
   for (const std::size_t length : {0U, 1U, 257U, 5000U}) {
     const std::string text = random_bytes(length, static_cast<unsigned>(length) + 7);
-    for (const auto& [cpu, syntax] : pairings) {
-      SCOPED_TRACE(std::string(cpu) + " " + syntax + ", " + std::to_string(length) + " bytes");
+    for (const auto& [cpu, unit] : every_unit()) {
+      const std::string syntax(row_of(unit->syntax).name);
+      SCOPED_TRACE(::testing::Message() << cpu << " " << syntax << ", " << length << " bytes");
       const TempDir dir;
       write_file(dir.file("text"), text);
       expect_status(run_program(dir, {.args = {"--cpu", cpu, "-s", syntax, "-n", "Msg", "--decoder",
                                                "-o", "u", "text"}}),
                     0);
-      const char* label =
-          std::string(cpu) == "i386" && std::string(syntax) == "masm" ? "_Msg" : "Msg";
+      const std::string label = std::string(unit->decoration) + "Msg";
       for (const std::vector<std::string>& args : {std::vector<std::string>{"-d", "u"},
                                                    {"-d", "-n", label, "u"},
                                                    {"-d", "-s", syntax, "u"}}) {
@@ -201,6 +210,24 @@ TEST(batch_test, help_and_version_go_to_standard_output) {
   expect_status(version, 0);
   EXPECT_EQ(version.output, "offsetdb " OFFSETDB_VERSION "\n");
   const Outcome nowhere = run_program(dir, {.args = {"--version"}, .output_file = "/dev/full"});
+  expect_status(nowhere, 1);
+  EXPECT_EQ(nowhere.errors, "offsetdb: standard output: No space left on device\n");
+}
+
+// The processors, their other names and the syntaxes of their units, in the order of --help.
+TEST(batch_test, list_targets_names_every_processor_and_its_syntaxes) {
+  const TempDir dir;
+  const Outcome listed = run_program(dir, {.args = {"--list-targets"}});
+  expect_status(listed, 0);
+  EXPECT_EQ(listed.errors, "");
+  EXPECT_EQ(listed.output,
+            "x86_64 (amd64): masm nasm gas c\n"
+            "i386: masm nasm gas c\n"
+            "aarch64 (arm64): gas c\n"
+            "arm (armhf): gas c\n"
+            "riscv64: gas c\n");
+  const Outcome nowhere =
+      run_program(dir, {.args = {"--list-targets"}, .output_file = "/dev/full"});
   expect_status(nowhere, 1);
   EXPECT_EQ(nowhere.errors, "offsetdb: standard output: No space left on device\n");
 }

@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Checks the bash completion: what it offers for a few partial command lines, split into words
-# as bash splits them (= is a word of its own), in a fresh directory with known files.
+# as bash splits them (= is a word of its own), in a fresh directory with known files; and that
+# it offers exactly the syntaxes and processors that the program's --list-targets names.
+#   check_completion.sh COMPLETION_FILE PROGRAM
 set -euo pipefail
 source "$1"
+targets=$("$2" --list-targets)
+cpus=$(printf '%s\n' "$targets" | sed 's/:.*//; s/[(),]/ /g' | tr ' ' '\n' | sed '/^$/d' | sort |
+  paste -sd' ')
+syntaxes=$(printf '%s\n' "$targets" | sed 's/^[^:]*://' | tr ' ' '\n' | sed '/^$/d' | sort -u |
+  paste -sd' ')
 cd "$(mktemp -d)"
 trap 'rm -rf "$PWD"' EXIT
 touch msg.txt msg.inc
@@ -19,7 +26,9 @@ offers "--per-line=" --per
 offers "--decode --decoder" --dec
 offers "gas" -s g
 offers "c gas masm nasm" --syntax ""
-offers "--cpu= --decode --decoder --help --label= --output= --per-line= --syntax= --version -c -d -n -o -s" -
+offers "--cpu= --decode --decoder --help --label= --list-targets --output= --per-line= --syntax= --version -c -d -n -o -s" -
+offers "$cpus" --cpu ""
+offers "$syntaxes" -s ""
 offers "aarch64 amd64 arm arm64 armhf i386 riscv64 x86_64" --cpu = ""
 offers "--cpu=arm --cpu=arm64 --cpu=armhf" --cpu=ar
 offers "riscv64" --cpu r

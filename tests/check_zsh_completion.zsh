@@ -1,12 +1,16 @@
 #!/usr/bin/env zsh
 # Checks the zsh completion as a user meets it: an interactive zsh on a pseudo-terminal (the
 # zsh/zpty module) is typed a partial command line and a tab, in a fresh directory with known
-# files, and every match the completion adds is written down as zsh adds it.
-#   check_zsh_completion.zsh COMPLETION_DIRECTORY
+# files, and every match the completion adds is written down as zsh adds it. The syntaxes and
+# processors offered must be exactly those the program's --list-targets names.
+#   check_zsh_completion.zsh COMPLETION_DIRECTORY PROGRAM
 emulate -L zsh
 setopt err_exit
 zmodload zsh/zpty
 completions=${1:A}
+targets=("${(@f)$($2 --list-targets)}")
+cpus=$(print -rl -- ${targets%%:*} | tr -d '(),' | tr ' ' '\n' | sed '/^$/d' | sort | paste -sd' ')
+syntaxes=$(print -rl -- ${targets#*:} | tr ' ' '\n' | sed '/^$/d' | sort -u | paste -sd' ')
 work=$(mktemp -d)
 trap 'zpty -d shell 2>/dev/null; rm -rf $work' EXIT
 mkdir $work/files
@@ -40,6 +44,9 @@ offers() {  # offers EXPECTED LINE: the matches offered for LINE, sorted
   [[ $got == $expected ]] || { print -r "for '$line': offered '$got', not '$expected'"; exit 1 }
 }
 offers "--syntax" "offsetdb --synt"
+offers "$cpus" "offsetdb --cpu="
+offers "$syntaxes" "offsetdb -s "
+offers "--list-targets" "offsetdb --list"
 offers "c gas masm nasm" "offsetdb --syntax="
 offers "arm arm64 armhf" "offsetdb --cpu=ar"
 offers "gas" "offsetdb -s g"

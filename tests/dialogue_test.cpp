@@ -1,5 +1,5 @@
-// Text capture: where the text ends, what is counted, and what stays unread; and the save
-// offer: which answers save, and what the offer leaves unread.
+// Text capture: where the text ends, what is counted, and what stays unread; the code list;
+// and the save offer: which answers save, and what the offer leaves unread.
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -10,7 +10,9 @@
 
 #include "common/console.hpp"
 #include "dialogue/capture.hpp"
+#include "dialogue/code_list.hpp"
 #include "dialogue/save_offer.hpp"
+#include "encoding/offset_code.hpp"
 #include "memory_console.hpp"
 #include "session.hpp"
 #include "test_files.hpp"
@@ -24,6 +26,49 @@ using testing::InTempDir;
 using testing::MemoryConsole;
 using testing::question;
 using testing::read_file;
+
+// The code list of text_bytes, encoded as the dialogue encodes its text.
+std::string code_list_of(std::string_view text_bytes) {
+  TextBuffer codes{};
+  text_bytes.copy(reinterpret_cast<char*>(codes.data()), text_bytes.size());
+  encode_in_place({codes.data(), text_bytes.size()}, 0);
+  MemoryConsole console;
+  write_code_list(console.output, codes, text_bytes.size());
+  console.output.flush();
+  return console.screen.content();
+}
+
+TEST(dialogue_test, code_list_is_one_line_of_codes_separated_by_comma_and_blank) {
+  struct Case {
+    std::string_view text;
+    std::string_view list;
+  };
+  const Case cases[] = {
+      {"Hello", "72, 100, 106, 105, 107"},
+      {"abc", "97, 97, 97"},
+      {"Hi\nthere", "72, 104, 8, 113, 100, 96, 108, 94"},
+      {"x", "120"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(code_list_of(c.text), c.list) << "text '" << c.text << "'";
+  }
+}
+
+TEST(dialogue_test, code_list_goes_on_past_a_zero_code) {
+  std::string text_bytes(70, '.');
+  text_bytes[65] = 'A';  // code 0
+  const std::string list = code_list_of(text_bytes);
+
+  std::string expected;
+  for (std::size_t i = 0; i < text_bytes.size(); ++i) {
+    expected += std::to_string(int{encode_byte(static_cast<unsigned char>(text_bytes[i]), i)}) +
+                (i + 1 < text_bytes.size() ? ", " : "");
+  }
+  EXPECT_EQ(list, expected);
+  constexpr std::string_view tail = "-18, 0, -20, -21, -22, -23";  // '.' is 46, 'A' is 65
+  EXPECT_EQ(list.substr(list.size() - tail.size()), tail);
+}
 
 TEST(dialogue_test, text_runs_to_the_first_at_and_keeps_every_byte_before_it) {
   const std::string full(1999, 'a');

@@ -1,5 +1,7 @@
 // The dialogue's listing file on POSIX systems: what it replaces, its mode under the umask, and
 // the reasons a save fails.
+#include "listing/listing_file.hpp"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "listing/db_listing.hpp"
+#include "dialogue/save_offer.hpp"
 #include "session.hpp"
 #include "test_files.hpp"
 
@@ -27,7 +29,7 @@ class listing_file_test : public ::testing::Test {
 
 TEST_F(listing_file_test, file_holds_the_listing_and_replaces_a_longer_one) {
   write_file(listing_file_name, std::string(5000, 'z'));
-  const ListingResult result = write_db_listing(hello_, 5, listing_file_name, {});
+  const ListingResult result = write_listing_file(hello_, 5, listing_file_name, {});
   EXPECT_TRUE(result);
   EXPECT_EQ(result.error, 0);
   EXPECT_EQ(read_file(listing_file_name), testing::hello_listing);
@@ -37,7 +39,7 @@ TEST_F(listing_file_test, new_file_gets_0666_under_the_umask) {
   for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
     unlink(listing_file_name);
     const mode_t previous = umask(mask);
-    const ListingResult result = write_db_listing(hello_, 5, listing_file_name, {});
+    const ListingResult result = write_listing_file(hello_, 5, listing_file_name, {});
     umask(previous);
     ASSERT_TRUE(result);
     struct stat info {};
@@ -62,7 +64,7 @@ TEST_F(listing_file_test, save_that_cannot_complete_fails_with_its_reason) {
     SCOPED_TRACE(c.what);
     const InTempDir fresh;
     c.plant();
-    const ListingResult result = write_db_listing(hello_, 5, listing_file_name, {});
+    const ListingResult result = write_listing_file(hello_, 5, listing_file_name, {});
     EXPECT_FALSE(result);
     EXPECT_EQ(result.error, c.error);
   }

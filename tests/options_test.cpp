@@ -3,6 +3,7 @@
 #include "cli/options.hpp"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -144,7 +145,7 @@ TEST(options_test, usage_errors_name_the_problem) {
       {{"--d=1"}, "option '--d' is ambiguous; possibilities: '--decoder' '--decode'"},
       {{"--=x"},
        "option '--' is ambiguous; possibilities: '--output' '--label' '--per-line' '--syntax' "
-       "'--decoder' '--cpu' '--decode' '--help' '--version'"},
+       "'--decoder' '--cpu' '--decode' '--help' '--version' '--list-targets'"},
       {{"-o", ""}, "invalid file name '' for --output: name the FILE to save to"},
       {{"--output=", "in"},
        "invalid file name '' for --output: name a FILE to write, or - for standard output"},
@@ -263,6 +264,36 @@ TEST(options_test, names_are_quoted_where_a_terminal_would_act_on_them) {
     quote_name(c.name, c.always, [&shown](std::string_view piece) { shown += piece; });
     EXPECT_EQ(shown, c.shown);
   }
+}
+
+// The help's lists of syntaxes and processors, wrapped as its other paragraphs are.
+TEST(options_test, help_lists_the_syntaxes_and_processors_within_80_columns) {
+  const std::string_view lists =
+      "  -s, --syntax=SYNTAX  write for the tools of SYNTAX: masm (default), nasm, gas\n"
+      "                         or c; with -d, read it instead of finding it out\n"
+      "      --decoder        write a unit that assembles and links on its own, with\n"
+      "                         NAME_len and a routine NAME_decode that turns the codes\n"
+      "                         back into the text\n"
+      "      --cpu=NAME       write that routine for processor NAME: x86_64 (default),\n"
+      "                         i386, or with -s gas or c, aarch64, arm or riscv64\n"
+      "  -d, --decode         read a listing from FILE and write its bytes\n"
+      "      --list-targets   show the processors and the syntaxes of each, and exit\n";
+  EXPECT_NE(usage_text.find(lists), std::string_view::npos) << usage_text;
+  for (std::string_view rest = usage_text; !rest.empty();) {
+    const std::size_t end = rest.find('\n');
+    ASSERT_NE(end, std::string_view::npos) << "the help ends in a line break";
+    EXPECT_LE(end, 80U) << rest.substr(0, end);
+    rest.remove_prefix(end + 1);
+  }
+}
+
+TEST(options_test, list_targets_is_a_mode_of_its_own) {
+  EXPECT_EQ(parse({"--list-targets"}).mode, Mode::list_targets);
+  EXPECT_EQ(parse({"-s", "nasm", "--list-targets", "file"}).mode, Mode::list_targets);
+  const Options ambiguous = parse({"--l=x"});
+  EXPECT_EQ(ambiguous.mode, Mode::usage_error);
+  EXPECT_EQ(message_of(ambiguous.error),
+            "option '--l' is ambiguous; possibilities: '--label' '--list-targets'");
 }
 
 TEST(options_test, no_arguments_at_all_is_the_dialogue) {

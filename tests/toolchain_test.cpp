@@ -2,15 +2,19 @@
 // every length: the bytes each tool produces are the codes. And the units --decoder writes,
 // assembled or compiled, linked with a C driver that calls their routine, and run: they print
 // the text back. The example programs the README shows are built and run the same way.
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "targets/targets.hpp"
 #include "test_support.hpp"
 
 namespace offsetdb::testing {
@@ -179,6 +183,18 @@ TEST_P(listing_test, tool_reads_the_codes_at_every_length) {
 INSTANTIATE_TEST_SUITE_P(real, listing_test, ::testing::ValuesIn(readings),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
+// A syntax row without a tool that reads its listings here would go untested.
+TEST(listing_test, every_syntax_has_a_tool_that_reads_it) {
+  for (const SyntaxRow& syntax : syntax_rows) {
+    const std::string prefix = std::string(syntax.name) + "_";
+    EXPECT_TRUE(std::any_of(std::begin(readings), std::end(readings),
+                            [&prefix](const Reading& reading) {
+                              return std::string_view(reading.name).starts_with(prefix);
+                            }))
+        << "no tool reads the listings of " << syntax.name;
+  }
+}
+
 // An example program: the unit offsetdb writes with the options, the commands that build
 // {dir}/hello from it, and what runs hello on this machine.
 struct Linking {
@@ -192,8 +208,9 @@ void PrintTo(const Linking& linking, std::ostream* out) {
   *out << linking.name;
 }
 
-// A processor: its C compiler, the harness that checks its calling convention, and how its
-// programs run here. Cross-built programs are static, so that qemu needs no library path.
+// A processor's tools here: its C compiler, the harness that checks its calling convention, and
+// how its programs run. Cross-built programs are static, so that qemu needs no library path.
+// Every processor row of the program needs one: a row without it fails the decoder test.
 struct Processor {
   std::string cpu;
   std::string compiler;
@@ -204,7 +221,7 @@ struct Processor {
   std::vector<std::vector<std::string>> drivers;  // the ways of building the driver
 };
 
-const Processor processors[] = {
+const Processor known_processors[] = {
     {"x86_64", "gcc", "system_v_x86_64", {}, {}, {{}}},
     {"i386", "i686-linux-gnu-gcc", "cdecl_i386", {}, {"-m32"}, {{}}},
     {"aarch64",
@@ -267,12 +284,16 @@ Build build_for(const Processor& processor, const std::string& syntax) {
             true,
             ""};
   }
-  return {{processor.compiler, "-std=c11", "-Wall", "-Wextra", "-pedantic", "-Werror", "-c", "-x",
-           "c", "-o", "{dir}/unit.o", "{dir}/unit"},
-          processor.compiler,
-          {},
-          false,
-          ""};
+  if (syntax == "c") {
+    return {{processor.compiler, "-std=c11", "-Wall", "-Wextra", "-pedantic", "-Werror", "-c", "-x",
+             "c", "-o", "{dir}/unit.o", "{dir}/unit"},
+            processor.compiler,
+            {},
+            false,
+            ""};
+  }
+  ADD_FAILURE() << "no tools known for the units of " << syntax;
+  return {{"false"}, "false", {}, false, ""};
 }
 
 // True when readelf shows the object's .note.GNU-stack section, without the X flag.
@@ -295,23 +316,31 @@ Build build_for(const Processor& processor, const std::string& syntax) {
   return ::testing::AssertionSuccess();
 }
 
+// The tools of the processor called cpu, or null when the suite knows none.
+const Processor* processor_named(std::string_view cpu) {
+  for (const Processor& processor : known_processors) {
+    if (processor.cpu == cpu) {
+      return &processor;
+    }
+  }
+  return nullptr;
+}
+
+// A unit the program writes: every processor row's, in every syntax it has.
 struct Pairing {
-  const Processor* processor;
+  std::string cpu;
   std::string syntax;
 };
 
 void PrintTo(const Pairing& pairing, std::ostream* out) {
-  *out << pairing.processor->cpu << "_" << pairing.syntax;
+  *out << pairing.cpu << "_" << pairing.syntax;
 }
 
 std::vector<Pairing> pairings() {
   std::vector<Pairing> all;
-  for (const Processor& processor : processors) {
-    const bool x86 = processor.cpu == "x86_64" || processor.cpu == "i386";
-    for (const char* syntax : {"masm", "nasm", "gas", "c"}) {
-      if (x86 || std::string(syntax) == "gas" || std::string(syntax) == "c") {
-        all.push_back({&processor, syntax});
-      }
+  for (const CpuRow& cpu : cpu_rows) {
+    for (const Unit& unit : cpu.units) {
+      all.push_back({std::string(cpu.name), std::string(row_of(unit.syntax).name)});
     }
   }
   return all;
@@ -322,7 +351,9 @@ class decoder_test : public ::testing::TestWithParam<Pairing> {};
 // --fatal-warnings: a unit that left the stack executable would make ld warn (the aarch64 and
 // riscv64 linkers never do, hence the look at the object too).
 TEST_P(decoder_test, linked_routine_keeps_what_it_must_and_turns_the_codes_back_into_the_text) {
-  const Processor& processor = *GetParam().processor;
+  const Processor* known = processor_named(GetParam().cpu);
+  ASSERT_NE(known, nullptr) << "no tools known for processor " << GetParam().cpu;
+  const Processor& processor = *known;
   const std::string& syntax = GetParam().syntax;
   const Build build = build_for(processor, syntax);
   std::vector<Command> tools = {{processor.compiler}, {"readelf"}, {build.tool}};
@@ -383,7 +414,7 @@ TEST_P(decoder_test, linked_routine_keeps_what_it_must_and_turns_the_codes_back_
 
 INSTANTIATE_TEST_SUITE_P(real, decoder_test, ::testing::ValuesIn(pairings()),
                          [](const auto& instance) {
-                           return instance.param.processor->cpu + "_" + instance.param.syntax;
+                           return instance.param.cpu + "_" + instance.param.syntax;
                          });
 
 // For 32-bit Windows, C's cdecl names begin with "_": the MASM unit spells them so, and the
@@ -583,9 +614,9 @@ TEST(label_test, labels_it_takes_build_in_a_whole_program) {
 // GNU as unit, and of a C unit after every standard header.
 TEST(label_test, labels_beside_register_names_build_for_their_processor) {
   const std::pair<const Processor*, std::vector<const char*>> cases[] = {
-      {&processors[2], {"x31", "w31", "v32", "sp1", "Greeting"}},
-      {&processors[3], {"r16", "a5", "v9", "pc1", "Greeting"}},
-      {&processors[4], {"x32", "t7", "s12", "a8", "zero1", "Greeting"}},
+      {processor_named("aarch64"), {"x31", "w31", "v32", "sp1", "Greeting"}},
+      {processor_named("arm"), {"r16", "a5", "v9", "pc1", "Greeting"}},
+      {processor_named("riscv64"), {"x32", "t7", "s12", "a8", "zero1", "Greeting"}},
   };
   for (const auto& [processor, labels] : cases) {
     if (lacks_tools({{processor->compiler}})) {

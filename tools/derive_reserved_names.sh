@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Derives the names that each syntax's tools refuse as a label, from the tools themselves, and
-# writes src/listing/reserved_names.inc. Run it again when the tools change:
+# writes src/targets/reserved_names.inc. Run it again when the tools change:
 #   tools/derive_reserved_names.sh build/test/offsetdb
 #
 # C: every macro that the standard headers define and the compilers predefine (as their own
@@ -21,7 +21,7 @@
 set -euo pipefail
 program=$(realpath "$1")
 cd "$(dirname "$0")/.."
-out=src/listing/reserved_names.inc
+out=src/targets/reserved_names.inc
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LC_ALL=C

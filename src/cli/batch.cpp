@@ -12,7 +12,7 @@
 #include "common/fd_io.hpp"
 #include "encoding/offset_code.hpp"
 #include "files/replaced_file.hpp"
-#include "listing/db_listing.hpp"
+#include "listing/listing_file.hpp"
 #include "listing/listing_reader.hpp"
 #include "listing/listing_writer.hpp"
 

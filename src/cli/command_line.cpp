@@ -6,7 +6,6 @@
 #include "cli/options.hpp"
 #include "common/fd_io.hpp"
 #include "dialogue/dialogue.hpp"
-#include "listing/db_listing.hpp"
 
 #ifndef OFFSETDB_VERSION
 #error "OFFSETDB_VERSION must name the program's version"
@@ -42,6 +41,8 @@ int run_command_line(int argc, char* argv[]) noexcept {
       return write_text(usage_text);
     case Mode::version:
       return write_text("offsetdb " OFFSETDB_VERSION "\n");
+    case Mode::list_targets:
+      return write_text(target_table);
     case Mode::usage_error:
       report_usage(options.error);
       return 2;

@@ -9,10 +9,19 @@
 #include <iterator>
 #include <optional>
 
+#include "cli/target_texts.hpp"
+#include "common/char_class.hpp"
+
 namespace offsetdb {
 namespace {
 
-enum LongOnly : int { help_option = 256, version_option, decoder_option, cpu_option };
+enum LongOnly : int {
+  help_option = 256,
+  version_option,
+  decoder_option,
+  cpu_option,
+  list_targets_option
+};
 
 constexpr char short_options[] = ":o:n:c:s:d";  // ":" first: a missing argument returns ':'
 
@@ -26,16 +35,23 @@ constexpr option long_options[] = {
     {"decode", no_argument, nullptr, 'd'},
     {"help", no_argument, nullptr, help_option},
     {"version", no_argument, nullptr, version_option},
+    {"list-targets", no_argument, nullptr, list_targets_option},
     {nullptr, 0, nullptr, 0},
 };
 
-constexpr bool is_name_start(char c) noexcept {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
-constexpr bool is_digit(char c) noexcept {
-  return c >= '0' && c <= '9';
-}
+// What the errors say of the choices, made from the rows.
+constexpr auto label_rule = make_text([](TextSink& sink) {
+  sink.put(": a letter or '_' first, then letters, digits and '_', at most ");
+  sink.put_number(max_label_length);
+});
+constexpr auto syntax_rule = make_text([](TextSink& sink) {
+  sink.put(": ");
+  sink.put(view_of(target_texts::syntax_choices));
+});
+constexpr auto cpu_rule = make_text([](TextSink& sink) {
+  sink.put(": ");
+  sink.put(view_of(target_texts::cpu_choices));
+});
 
 Options usage_error(std::string_view problem) noexcept {
   Options options;
@@ -136,8 +152,7 @@ Options parse_options(int argc, char* argv[]) noexcept {
         break;
       case 'n':
         if (!is_valid_label(optarg)) {
-          return usage_error("invalid label ", optarg,
-                             ": a letter or '_' first, then letters, digits and '_', at most 240");
+          return usage_error("invalid label ", optarg, view_of(label_rule));
         }
         options.style.label = optarg;
         options.label_given = true;
@@ -157,7 +172,7 @@ Options parse_options(int argc, char* argv[]) noexcept {
       case 's': {
         const std::optional<Syntax> syntax = syntax_named(optarg);
         if (!syntax) {
-          return usage_error("invalid syntax ", optarg, ": masm, nasm, gas or c");
+          return usage_error("invalid syntax ", optarg, view_of(syntax_rule));
         }
         options.style.syntax = *syntax;
         options.syntax_given = true;
@@ -170,8 +185,7 @@ Options parse_options(int argc, char* argv[]) noexcept {
       case cpu_option: {
         const std::optional<Cpu> cpu = cpu_named(optarg);
         if (!cpu) {
-          return usage_error("invalid processor ", optarg,
-                             ": x86_64 (amd64), i386, aarch64 (arm64), arm (armhf) or riscv64");
+          return usage_error("invalid processor ", optarg, view_of(cpu_rule));
         }
         options.style.cpu = *cpu;
         cpu_name = optarg;
@@ -185,6 +199,8 @@ Options parse_options(int argc, char* argv[]) noexcept {
         return Options{.mode = Mode::help};
       case version_option:
         return Options{.mode = Mode::version};
+      case list_targets_option:
+        return Options{.mode = Mode::list_targets};
       default:
         return option_error(found, before, argv);
     }
@@ -200,14 +216,16 @@ Options parse_options(int argc, char* argv[]) noexcept {
   }
   if (cpu_name != nullptr && options.mode != Mode::decode &&
       !supports(options.style.cpu, options.style.syntax)) {
-    return usage_error("processor ", cpu_name, " has no masm or nasm: write -s gas or -s c");
+    return usage_error("processor ", cpu_name,
+                       target_texts::missing_syntaxes[static_cast<std::size_t>(options.style.cpu)]);
   }
-  // The 32-bit MASM unit's names begin with '_', and MASM takes names of at most 247.
-  if (options.style.decoder && options.style.cpu == Cpu::i386 &&
-      options.style.syntax == Syntax::masm && options.style.label.size() == max_label_length) {
-    return usage_error(
-        "invalid label ", options.style.label,
-        ": at most 239 characters in a 32-bit MASM unit, whose names begin with '_'");
+  // A unit whose names begin with a decoration, as the 32-bit MASM unit's begin with '_', takes
+  // a shorter label: MASM takes names of at most 247.
+  if (const std::size_t pair = static_cast<std::size_t>(options.style.cpu) * syntax_count +
+                               static_cast<std::size_t>(options.style.syntax);
+      options.style.decoder && options.style.label.size() > target_texts::label_limits[pair]) {
+    return usage_error("invalid label ", options.style.label,
+                       target_texts::decorated_label_limits[pair]);
   }
   // VarName is no tool's word: only a label of the user's needs looking up.
   if (options.mode != Mode::decode && options.label_given &&
@@ -239,35 +257,57 @@ Options parse_options(int argc, char* argv[]) noexcept {
   return options;
 }
 
-const std::string_view usage_text =
-    "Usage: offsetdb [OPTION]...              type a text and save its listing\n"
-    "  or:  offsetdb [OPTION]... FILE         write the listing of FILE\n"
-    "  or:  offsetdb -d [OPTION]... [FILE]    write the bytes a listing stands for\n"
-    "Lower every byte of a text by its position in it, modulo 256, and write the\n"
-    "results as a listing: an assembler's data definition, or a C array. With no\n"
-    "FILE, ask for the text and offer to save its listing to Wenlowe.txt. With\n"
-    "FILE, or - for standard input, write the listing of all of FILE's bytes to\n"
-    "standard output.\n"
-    "\n"
-    "  -o, --output=FILE    write to FILE, replacing it whole once all is written\n"
-    "                         (- is standard output, but not for the dialogue)\n"
-    "  -n, --label=NAME     label the listing NAME (default VarName); with -d, read\n"
-    "                         the data under NAME in a whole program\n"
-    "  -c, --per-line=N     end a line after every Nth code (default 100)\n"
-    "  -s, --syntax=SYNTAX  write for the tools of SYNTAX: masm (default), nasm, gas\n"
-    "                         or c; with -d, read it instead of finding it out\n"
-    "      --decoder        write a unit that assembles and links on its own, with\n"
-    "                         NAME_len and a routine NAME_decode that turns the codes\n"
-    "                         back into the text\n"
-    "      --cpu=NAME       write that routine for processor NAME: x86_64 (default),\n"
-    "                         i386, or with -s gas or c, aarch64, arm or riscv64\n"
-    "  -d, --decode         read a listing from FILE and write its bytes\n"
-    "      --help           show this help and exit\n"
-    "      --version        show the version and exit\n"
-    "\n"
-    "Exit status: 0 on success, 1 when an input cannot be read or decoded or an\n"
-    "output cannot be written, 2 for a wrong command line. The dialogue exits with\n"
-    "0, saved or not. Interrupted, the program ends as interrupted programs do,\n"
-    "killed by the signal (a shell gives 130 for Ctrl-C).\n";
+namespace {
+
+// The paragraphs of --help that list the targets, made from the rows.
+constexpr auto syntax_paragraph = make_text([](TextSink& sink) {
+  sink.put("write for the tools of SYNTAX: ");
+  sink.put(view_of(target_texts::syntax_help));
+  sink.put("; with -d, read it instead of finding it out");
+});
+constexpr auto cpu_paragraph = make_text([](TextSink& sink) {
+  sink.put("write that routine for processor NAME: ");
+  sink.put(view_of(target_texts::cpu_help));
+});
+
+constexpr auto usage = make_text([](TextSink& sink) {
+  sink.put(
+      "Usage: offsetdb [OPTION]...              type a text and save its listing\n"
+      "  or:  offsetdb [OPTION]... FILE         write the listing of FILE\n"
+      "  or:  offsetdb -d [OPTION]... [FILE]    write the bytes a listing stands for\n"
+      "Lower every byte of a text by its position in it, modulo 256, and write the\n"
+      "results as a listing: an assembler's data definition, or a C array. With no\n"
+      "FILE, ask for the text and offer to save its listing to Wenlowe.txt. With\n"
+      "FILE, or - for standard input, write the listing of all of FILE's bytes to\n"
+      "standard output.\n"
+      "\n"
+      "  -o, --output=FILE    write to FILE, replacing it whole once all is written\n"
+      "                         (- is standard output, but not for the dialogue)\n"
+      "  -n, --label=NAME     label the listing NAME (default VarName); with -d, read\n"
+      "                         the data under NAME in a whole program\n"
+      "  -c, --per-line=N     end a line after every Nth code (default 100)\n");
+  target_texts::put_wrapped(sink, "  -s, --syntax=SYNTAX  ", 25, view_of(syntax_paragraph));
+  sink.put(
+      "      --decoder        write a unit that assembles and links on its own, with\n"
+      "                         NAME_len and a routine NAME_decode that turns the codes\n"
+      "                         back into the text\n");
+  target_texts::put_wrapped(sink, "      --cpu=NAME       ", 25, view_of(cpu_paragraph));
+  sink.put(
+      "  -d, --decode         read a listing from FILE and write its bytes\n"
+      "      --list-targets   show the processors and the syntaxes of each, and exit\n"
+      "      --help           show this help and exit\n"
+      "      --version        show the version and exit\n"
+      "\n"
+      "Exit status: 0 on success, 1 when an input cannot be read or decoded or an\n"
+      "output cannot be written, 2 for a wrong command line. The dialogue exits with\n"
+      "0, saved or not. Interrupted, the program ends as interrupted programs do,\n"
+      "killed by the signal (a shell gives 130 for Ctrl-C).\n");
+});
+
+}  // namespace
+
+const std::string_view usage_text = view_of(usage);
+
+const std::string_view target_table = view_of(target_texts::target_table);
 
 }  // namespace offsetdb

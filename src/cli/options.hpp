@@ -7,12 +7,19 @@
 #include <string_view>
 
 #include "listing/listing_writer.hpp"
-#include "listing/syntax.hpp"
 
 namespace offsetdb {
 
 /// What the program is asked to do.
-enum class Mode : std::uint8_t { dialogue, encode, decode, help, version, usage_error };
+enum class Mode : std::uint8_t {
+  dialogue,
+  encode,
+  decode,
+  help,
+  version,
+  list_targets,
+  usage_error
+};
 
 /// A usage error, printed as problem, then 'subject' when there is one, then detail, then the
 /// long options that an ambiguous one could be.
@@ -45,5 +52,9 @@ struct Options {
 
 /// The text of --help.
 extern const std::string_view usage_text;
+
+/// The text of --list-targets: a line for each processor, "NAME (ALIAS, ALIAS): SYNTAX ...",
+/// with the syntaxes of its decoder units in the order of --help.
+extern const std::string_view target_table;
 
 }  // namespace offsetdb

@@ -4,6 +4,7 @@
 #include "common/decimal.hpp"
 #include "common/fd_io.hpp"
 #include "dialogue/capture.hpp"
+#include "dialogue/code_list.hpp"
 #include "encoding/offset_code.hpp"
 
 namespace offsetdb {
@@ -31,8 +32,11 @@ int run_dialogue(ConsoleInput& input, ConsoleOutput& output,
   TextBuffer text{};
   const CaptureResult captured = capture_text(input, text);
   write_count_line(output, captured.consumed);
-  write_code_list(output, text, captured.length);
-  const SaveOutcome save = offer_save(input, output, text, captured.length, settings);
+  // The text becomes its codes here, once, for the list and the save alike.
+  TextBuffer& codes = text;
+  encode_in_place({codes.data(), captured.length}, 0);
+  write_code_list(output, codes, captured.length);
+  const SaveOutcome save = offer_save(input, output, codes, captured.length, settings);
   if (save.failed()) {
     write_save_failure(output, settings.target, save.error);
   }

@@ -1,17 +1,12 @@
 // The save offer.
 #include "dialogue/save_offer.hpp"
 
+#include "common/char_class.hpp"
+
 namespace offsetdb {
-namespace {
-
-constexpr bool is_blank(int c) noexcept {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-}  // namespace
 
 char read_answer(ConsoleInput& input) noexcept {
-  while (is_blank(input.peek())) {
+  while (is_space(input.peek())) {
     input.get();
   }
   const int answer = input.get();
@@ -25,7 +20,7 @@ SaveOutcome offer_save(ConsoleInput& input, ConsoleOutput& output, const TextBuf
   if (answer != 'Y' && answer != 'y') {
     return {};
   }
-  const ListingResult saved = write_db_listing(codes, length, settings.target, settings.style);
+  const ListingResult saved = write_listing_file(codes, length, settings.target, settings.style);
   if (saved) {
     output.write("\nData saved to '");
     output.write(settings.target);

@@ -6,9 +6,12 @@
 
 #include "common/console.hpp"
 #include "common/types.hpp"
-#include "listing/db_listing.hpp"
+#include "listing/listing_file.hpp"
 
 namespace offsetdb {
+
+/// The listing's file name when no other is given, in the current working directory.
+inline constexpr char listing_file_name[] = "Wenlowe.txt";
 
 /// Where the dialogue saves its listing, and how it looks.
 struct SaveSettings {

@@ -10,7 +10,6 @@
 #include <span>
 #include <string_view>
 
-#include "common/console.hpp"
 #include "common/types.hpp"
 
 namespace offsetdb {
@@ -120,8 +119,5 @@ inline char* put_packed_forms(const PackedForms& forms, const unsigned char* cod
   }
   return out;
 }
-
-/// Encodes the first length bytes of text in place and writes their codes, separated by ", ".
-void write_code_list(ConsoleOutput& output, TextBuffer& text, std::size_t length) noexcept;
 
 }  // namespace offsetdb

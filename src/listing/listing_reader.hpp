@@ -24,7 +24,7 @@
 #include <optional>
 #include <string_view>
 
-#include "listing/syntax.hpp"
+#include "targets/targets.hpp"
 
 namespace offsetdb {
 

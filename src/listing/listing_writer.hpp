@@ -7,16 +7,29 @@
 // with a lone carriage return after the comma that follows every Nth code.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "listing/syntax.hpp"
+#include "encoding/offset_code.hpp"
+#include "targets/targets.hpp"
 
 namespace offsetdb {
 
 /// The longest label: the names made from it, such as NAME_decode, stay within MASM's 247.
 inline constexpr std::size_t max_label_length = 240;
+
+/// The most bytes one code takes in any layout: the longer of its separator and its line break,
+/// then "-128".
+constexpr std::size_t longest_code_size() noexcept {
+  std::size_t longest = 0;
+  for (const SyntaxRow& row : syntax_rows) {
+    longest =
+        std::max({longest, row.layout.separator.size() + 4, row.layout.line_break.size() + 4});
+  }
+  return longest;
+}
 
 /// What a listing looks like beyond its codes.
 struct ListingStyle {
@@ -34,7 +47,7 @@ class ListingWriter {
   static constexpr std::size_t max_start_size = 4096;
 
   /// The most bytes one code takes: GNU as's "\n\t.byte -128" at one code a line.
-  static constexpr std::size_t max_code_size = 12;
+  static constexpr std::size_t max_code_size = longest_code_size();
 
   /// The most bytes that put writes for count codes, spare bytes of its copies included.
   static constexpr std::size_t max_put_size(std::size_t count) noexcept {
@@ -60,6 +73,8 @@ class ListingWriter {
   static constexpr std::size_t max_head_size = 512;
 
   ListingStyle style_;
+  const Layout* layout_;
+  const PackedForms* next_;      // the forms of a code that follows another on its line
   std::string_view decoration_;  // what the data's label begins with, before style_.label
   std::uint64_t count_ = 0;      // codes written
   std::uint32_t on_line_ = 0;    // codes on the current line

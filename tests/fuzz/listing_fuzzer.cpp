@@ -2,10 +2,12 @@
 // pieces of a size the input chooses, never crash it nor make it write past its room; and the
 // same bytes, encoded and written as a listing or a unit in a syntax and style the input chooses,
 // read back to themselves, alone and pasted into a program among other code and data.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,10 +96,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<unsigned char> codes(bytes.begin(), bytes.end());
   encode_in_place(codes, 0);
   // The first byte chooses the pieces' size, the syntax, the codes on a line, and a unit; the
-  // second, the processor of the unit.
-  const auto syntax = static_cast<Syntax>(data[0] / 16 % 4);
-  auto cpu = static_cast<Cpu>(size > 1 ? data[1] % 5 : 0);
-  cpu = supports(cpu, syntax) ? cpu : Cpu::x86_64;
+  // second, the processor of the unit among those that have the syntax.
+  const Syntax syntax = syntax_rows[data[0] / 16 % syntax_count].syntax;
+  std::array<Cpu, cpu_count> having{};
+  std::size_t having_count = 0;
+  for (const CpuRow& row : cpu_rows) {
+    if (unit_of(row, syntax)) {
+      having[having_count++] = row.cpu;
+    }
+  }
+  const Cpu cpu = having_count == 0 ? Cpu::x86_64 : having[(size > 1 ? data[1] : 0) % having_count];
   const ListingStyle style{"L", 1 + static_cast<std::uint32_t>(data[0]) / 64, syntax,
                            data[0] % 2 == 1, cpu};
   ListingWriter writer(style);
@@ -118,11 +126,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::string_view after[] = {
       "\n.code\nmain PROC\n ret\nmain ENDP\nEND\n", "\n        section .text\nmain: ret\n",
       "\n\t.text\nmain:\n\tret\n", "\nint main(void) { return 0; }\n"};
+  static_assert(std::size(before) == syntax_count && std::size(after) == syntax_count,
+                "every syntax has a program around its listing");
   const auto kind = static_cast<std::size_t>(syntax);
   const std::string program = std::string(before[kind]) + listing + std::string(after[kind]);
-  // The 32-bit MASM unit's label carries the underscore of 32-bit C.
-  const bool decorated = style.decoder && cpu == Cpu::i386 && syntax == Syntax::masm;
-  check(read_in_pieces(program, piece, ok, decorated ? "_L" : "L") == bytes && ok,
-        "listing not found in a program");
+  // A decorated unit's label, as the 32-bit MASM unit's, carries the decoration.
+  const std::optional<Unit> unit = unit_of(row_of(cpu), syntax);
+  const std::string label = (style.decoder && unit ? std::string(unit->decoration) : "") + "L";
+  check(read_in_pieces(program, piece, ok, label) == bytes && ok, "listing not found in a program");
   return 0;
 }

@@ -1,5 +1,5 @@
 // Listings on their way to a file.
-#include "listing/db_listing.hpp"
+#include "listing/listing_file.hpp"
 
 #include <algorithm>
 #include <array>
@@ -35,8 +35,8 @@ int write_listing_finish(int fd, const ListingWriter& writer) noexcept {
   return write_all(fd, bytes.data(), static_cast<std::size_t>(end - bytes.data()));
 }
 
-ListingResult write_db_listing(const TextBuffer& codes, std::size_t length, const char* target,
-                               const ListingStyle& style) noexcept {
+ListingResult write_listing_file(const TextBuffer& codes, std::size_t length, const char* target,
+                                 const ListingStyle& style) noexcept {
   length = std::min(length, max_text_length);  // a text is never longer
   ReplacedFile file;
   ListingWriter writer(style);

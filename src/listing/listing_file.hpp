@@ -12,9 +12,6 @@
 
 namespace offsetdb {
 
-/// The listing's file name when no other is given, in the current working directory.
-inline constexpr char listing_file_name[] = "Wenlowe.txt";
-
 /// Writes what comes before the codes to fd; returns 0 or the errno of the write that failed.
 [[nodiscard]] int write_listing_start(int fd, const ListingWriter& writer) noexcept;
 
@@ -39,8 +36,8 @@ struct ListingResult {
 };
 
 /// Replaces the file target with the listing of the first length codes in codes.
-[[nodiscard]] ListingResult write_db_listing(const TextBuffer& codes, std::size_t length,
-                                             const char* target,
-                                             const ListingStyle& style) noexcept;
+[[nodiscard]] ListingResult write_listing_file(const TextBuffer& codes, std::size_t length,
+                                               const char* target,
+                                               const ListingStyle& style) noexcept;
 
 }  // namespace offsetdb

@@ -1,0 +1,220 @@
+// What the command line says of the targets, made from their rows at compile time: the lists in
+// --help and in the usage errors, and the table --list-targets prints.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "listing/listing_writer.hpp"
+#include "targets/packed_text.hpp"
+#include "targets/targets.hpp"
+
+namespace offsetdb::target_texts {
+
+/// Writes count items as "a, b or c"; put(sink, i) writes item i. With final_or false, the
+/// last is joined by a comma too.
+template <typename Put>
+constexpr void put_choices(TextSink& sink, std::size_t count, Put put, bool final_or = true) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) {
+      sink.put(final_or && i + 1 == count ? " or " : ", ");
+    }
+    put(sink, i);
+  }
+}
+
+/// Writes the processor's name and, in parentheses, its aliases.
+constexpr void put_cpu_with_aliases(TextSink& sink, const CpuRow& cpu) {
+  sink.put(cpu.name);
+  bool first = true;
+  detail::for_each_word(cpu.aliases, [&sink, &first](std::string_view alias) {
+    sink.put(first ? " (" : ", ");
+    sink.put(alias);
+    first = false;
+  });
+  sink.put(first ? "" : ")");
+}
+
+/// The syntaxes' names, for an error: "masm, nasm, gas or c".
+inline constexpr auto syntax_choices = make_text([](TextSink& sink) {
+  put_choices(sink, syntax_count,
+              [](TextSink& out, std::size_t i) { out.put(syntax_rows[i].name); });
+});
+
+/// The processors' names with their aliases, for an error.
+inline constexpr auto cpu_choices = make_text([](TextSink& sink) {
+  put_choices(sink, cpu_count,
+              [](TextSink& out, std::size_t i) { put_cpu_with_aliases(out, cpu_rows[i]); });
+});
+
+/// The syntaxes for --help, the default marked.
+inline constexpr auto syntax_help = make_text([](TextSink& sink) {
+  put_choices(sink, syntax_count, [](TextSink& out, std::size_t i) {
+    out.put(syntax_rows[i].name);
+    out.put(syntax_rows[i].syntax == ListingStyle{}.syntax ? " (default)" : "");
+  });
+});
+
+/// A bit for each syntax the processor has.
+constexpr unsigned syntax_set(const CpuRow& cpu) noexcept {
+  unsigned set = 0;
+  for (const Unit& unit : cpu.units) {
+    set |= 1U << static_cast<unsigned>(unit.syntax);
+  }
+  return set;
+}
+
+/// Writes the syntaxes of set as "a, b or c", each after before.
+constexpr void put_syntaxes(TextSink& sink, unsigned set, std::string_view before) {
+  const auto count = static_cast<std::size_t>(std::popcount(set));
+  std::size_t named = 0;
+  for (std::size_t s = 0; s < syntax_count; ++s) {
+    if ((set >> s & 1U) != 0) {
+      sink.put(named == 0 ? "" : named + 1 == count ? " or " : ", ");
+      sink.put(before);
+      sink.put(syntax_rows[s].name);
+      ++named;
+    }
+  }
+}
+
+/// The processors for --help, the default marked: grouped by the syntaxes they have, in the
+/// order of their first processor, each group but that of every syntax after "with -s" and its
+/// syntaxes.
+inline constexpr auto cpu_help = make_text([](TextSink& sink) {
+  constexpr unsigned every_syntax = (1U << syntax_count) - 1;
+  std::size_t groups_done = 0;
+  std::size_t group_count = 0;
+  for (std::size_t i = 0; i < cpu_count; ++i) {
+    bool first_of_group = true;
+    for (std::size_t j = 0; j < i; ++j) {
+      first_of_group = first_of_group && syntax_set(cpu_rows[j]) != syntax_set(cpu_rows[i]);
+    }
+    group_count += first_of_group ? 1 : 0;
+  }
+  for (std::size_t i = 0; i < cpu_count; ++i) {
+    const unsigned set = syntax_set(cpu_rows[i]);
+    bool first_of_group = true;
+    for (std::size_t j = 0; j < i; ++j) {
+      first_of_group = first_of_group && syntax_set(cpu_rows[j]) != set;
+    }
+    if (!first_of_group) {
+      continue;
+    }
+    sink.put(groups_done > 0 ? ", or " : "");
+    if (set != every_syntax) {
+      sink.put("with -s ");
+      put_syntaxes(sink, set, "");
+      sink.put(", ");
+    }
+    std::array<std::size_t, cpu_count> members{};
+    std::size_t member_count = 0;
+    for (std::size_t j = i; j < cpu_count; ++j) {
+      if (syntax_set(cpu_rows[j]) == set) {
+        members[member_count++] = j;
+      }
+    }
+    const bool last_group = ++groups_done == group_count;
+    put_choices(
+        sink, member_count,
+        [&members](TextSink& out, std::size_t m) {
+          out.put(cpu_rows[members[m]].name);
+          out.put(cpu_rows[members[m]].cpu == ListingStyle{}.cpu ? " (default)" : "");
+        },
+        last_group);
+  }
+});
+
+/// Writes text at most width characters a line: the first line after first, the others after
+/// indent blanks, each ending in a line break.
+constexpr void put_wrapped(TextSink& sink, std::string_view first, std::size_t indent,
+                           std::string_view text, std::size_t width = 80) {
+  constexpr std::string_view blanks = "                                        ";
+  sink.put(first);
+  std::size_t column = first.size();
+  bool line_empty = true;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find(' '), text.size());
+    const std::string_view word = text.substr(0, end);
+    if (!line_empty && column + 1 + word.size() > width) {
+      sink.put("\n");
+      sink.put(blanks.substr(0, indent));
+      column = indent;
+      line_empty = true;
+    }
+    if (!line_empty) {
+      sink.put(" ");
+      ++column;
+    }
+    sink.put(word);
+    column += word.size();
+    line_empty = false;
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  sink.put("\n");
+}
+
+/// For each processor, what it lacks: " has no masm or nasm: write -s gas or -s c"; empty for
+/// one that has every syntax.
+inline constexpr auto missing_syntaxes = make_texts<cpu_count>([](TextSink& sink, std::size_t i) {
+  constexpr unsigned every_syntax = (1U << syntax_count) - 1;
+  const unsigned set = syntax_set(cpu_rows[i]);
+  if (set != every_syntax) {
+    sink.put(" has no ");
+    put_syntaxes(sink, every_syntax & ~set, "");
+    sink.put(": write ");
+    put_syntaxes(sink, set, "-s ");
+  }
+});
+
+/// Why a label is too long, for each processor and syntax in their order: empty where the
+/// unit's names are the label's own, else ": at most 239 characters in a 32-bit MASM unit, whose
+/// names begin with '_'".
+inline constexpr auto decorated_label_limits =
+    make_texts<cpu_count * syntax_count>([](TextSink& sink, std::size_t i) {
+      const CpuRow& cpu = cpu_rows[i / syntax_count];
+      const SyntaxRow& syntax = syntax_rows[i % syntax_count];
+      const std::optional<Unit> unit = unit_of(cpu, syntax.syntax);
+      if (unit && !unit->decoration.empty()) {
+        sink.put(": at most ");
+        sink.put_number(max_label_length - unit->decoration.size());
+        sink.put(" characters in a ");
+        sink.put_number(cpu.size_bits);
+        sink.put("-bit ");
+        sink.put(syntax.title);
+        sink.put(" unit, whose names begin with '");
+        sink.put(unit->decoration);
+        sink.put("'");
+      }
+    });
+
+/// The longest label for each processor and syntax in their order: shorter by its decoration
+/// where the unit's names begin with one.
+inline constexpr auto label_limits = [] {
+  std::array<std::uint8_t, cpu_count * syntax_count> limits{};
+  for (std::size_t i = 0; i < limits.size(); ++i) {
+    const std::optional<Unit> unit =
+        unit_of(cpu_rows[i / syntax_count], syntax_rows[i % syntax_count].syntax);
+    limits[i] = static_cast<std::uint8_t>(max_label_length - (unit ? unit->decoration.size() : 0));
+  }
+  return limits;
+}();
+static_assert(max_label_length < 256, "the limits are 8-bit");
+
+/// The lines of --list-targets: each processor, its aliases, and the syntaxes of its units.
+inline constexpr auto target_table = make_text([](TextSink& sink) {
+  for (const CpuRow& cpu : cpu_rows) {
+    put_cpu_with_aliases(sink, cpu);
+    sink.put(":");
+    for (const Unit& unit : cpu.units) {
+      sink.put(" ");
+      sink.put(row_of(unit.syntax).name);
+    }
+    sink.put("\n");
+  }
+});
+
+}  // namespace offsetdb::target_texts

@@ -1,0 +1,117 @@
+// The shapes of the targets' rows: what a syntax and a processor are to the program.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace offsetdb {
+
+/// Whose tools read a listing: MASM's (llvm-ml, yasm), nasm's (nasm, yasm, fasm), GNU as's, or
+/// a C or C++ compiler's.
+enum class Syntax : std::uint8_t { masm, nasm, gas, c };
+
+/// The processor whose routine a decoder unit holds, and whose tools build it.
+enum class Cpu : std::uint8_t { x86_64, i386, aarch64, arm, riscv64 };
+
+/// Every enumerator, by a switch without a default: -Wswitch, an error in every build, names
+/// one that is missing here; the rows are then checked against these.
+constexpr bool is_enumerator(Syntax syntax) noexcept {
+  switch (syntax) {
+    case Syntax::masm:
+    case Syntax::nasm:
+    case Syntax::gas:
+    case Syntax::c:
+      return true;
+  }
+  return false;
+}
+
+/// Every enumerator of Cpu, as for Syntax.
+constexpr bool is_enumerator(Cpu cpu) noexcept {
+  switch (cpu) {
+    case Cpu::x86_64:
+    case Cpu::i386:
+    case Cpu::aarch64:
+    case Cpu::arm:
+    case Cpu::riscv64:
+      return true;
+  }
+  return false;
+}
+
+/// The words and forms the listing reader accepts in one syntax.
+struct DialectForms;
+
+/// A text in pieces, the pieces not given null; "{L}" in them stands for the label and "{N}"
+/// for the number of codes.
+using Pieces = std::array<const char*, 5>;
+
+/// How a syntax lays out the data: the text around the codes, with "{L}" for the label.
+struct Layout {
+  std::string_view head{};        ///< Before the first code.
+  std::string_view empty{};       ///< The data when there is no code.
+  std::string_view separator{};   ///< Before a code that follows another on its line.
+  std::string_view line_break{};  ///< Between a full line and the next code.
+  std::string_view tail{};        ///< After the last code.
+  std::string_view full_tail{};   ///< After a last code that fills its line.
+  bool head_is_empty = false;     ///< The head alone is the data of no code, written at once.
+};
+
+/// Which names a syntax's tools refuse as a label, besides the processor's.
+struct ReservedNames;
+
+/// How a syntax's tools refuse names.
+struct ReservedRule {
+  const ReservedNames* table = nullptr;  ///< The names its tools were found to refuse.
+  bool any_case = false;                 ///< The table's names are refused in any case.
+  bool as_written = false;               ///< And as they are written.
+  bool processor_names = false;  ///< The processor's registers and its assemblers' words too.
+  std::span<const std::string_view> keywords{};  ///< Refused as they are written.
+  bool implementation_names = false;  ///< "__" first, or "_" and a capital: C's own names.
+};
+
+/// A syntax: what -s names it, how its listing looks, which names it refuses and what its
+/// reader accepts.
+struct SyntaxRow {
+  Syntax syntax{};
+  std::string_view name{};   ///< As -s takes it.
+  std::string_view title{};  ///< As a message calls its tools' kind of unit: "MASM".
+  Layout layout{};
+  Pieces plain_after{};  ///< After the data of a listing without a routine.
+  ReservedRule reserved{};
+  const DialectForms* forms = nullptr;  ///< What the reader accepts.
+};
+
+/// A decoder unit of one syntax: the text before the data and after it, and what the names it
+/// gives the data and routine begin with (the decoration the platform's C gives them).
+struct Unit {
+  Syntax syntax{};
+  Pieces before{};
+  Pieces after{};
+  std::string_view decoration{};
+};
+
+/// A processor's register names as its assemblers know them, aliases included.
+struct RegisterNames {
+  std::string_view fixed{};         ///< Names, blank-separated.
+  std::string_view numbered{};      ///< Families and their highest number, no leading zero: "x30".
+  std::string_view any_numbered{};  ///< Families followed by any one or two digits.
+  std::string_view sized{};         ///< Of those, the one also followed by a size letter.
+  std::string_view size_letters{};
+};
+
+/// A processor: its names, the names its tools refuse as labels, how wide its size_t is and the
+/// decoder units it has, one a syntax at most, in the order of the syntaxes.
+struct CpuRow {
+  Cpu cpu{};
+  std::string_view name{};     ///< GNU's name, as --cpu takes it.
+  std::string_view aliases{};  ///< The other names --cpu takes, Debian's, blank-separated.
+  RegisterNames registers{};
+  std::string_view words{};  ///< The other words its assemblers reserve, blank-separated.
+  unsigned size_bits = 64;   ///< The width of size_t, and of NAME_len.
+  std::span<const Unit> units{};
+};
+
+}  // namespace offsetdb

@@ -1,0 +1,250 @@
+// The lookups by name and the reserved labels, from the rows. What they read at run time is
+// made from the rows at compile time as packed texts and small numbers.
+#include "targets/targets.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iterator>
+
+#include "common/char_class.hpp"
+#include "targets/packed_text.hpp"
+#include "targets/reserved_names.inc"
+
+namespace offsetdb {
+
+/// A sorted table of names laid out one after the other, without a pointer for each.
+struct ReservedNames {
+  const char* names;
+  const std::uint16_t* starts;  // count + 1 of them, the last the end of the names
+  std::size_t count;
+
+  [[nodiscard]] std::string_view name(std::size_t i) const noexcept {
+    return {names + starts[i], static_cast<std::size_t>(starts[i + 1] - starts[i])};
+  }
+
+  // True when the table holds name; in lower case, when any_case.
+  [[nodiscard]] bool holds(std::string_view name_sought, bool any_case) const noexcept {
+    std::array<char, 256> lowered{};
+    if (any_case) {
+      if (name_sought.size() > lowered.size()) {
+        return false;  // longer than any label
+      }
+      std::transform(name_sought.begin(), name_sought.end(), lowered.begin(), to_lower);
+      name_sought = {lowered.data(), name_sought.size()};
+    }
+    std::size_t low = 0;
+    std::size_t high = count;
+    while (low < high) {
+      const std::size_t middle = low + (high - low) / 2;
+      if (name(middle) < name_sought) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    return low < count && name(low) == name_sought;
+  }
+};
+
+namespace detail {
+
+template <std::size_t starts>
+constexpr ReservedNames table_of(const char* names,
+                                 const std::array<std::uint16_t, starts>& where) noexcept {
+  return {names, where.data(), starts - 1};
+}
+
+const ReservedNames masm_names = table_of(reserved_names::masm_names, reserved_names::masm_starts);
+const ReservedNames nasm_names = table_of(reserved_names::nasm_names, reserved_names::nasm_starts);
+const ReservedNames gas_names = table_of(reserved_names::gas_names, reserved_names::gas_starts);
+const ReservedNames c_names = table_of(reserved_names::c_names, reserved_names::c_starts);
+
+}  // namespace detail
+
+namespace {
+
+bool equal_in_any_case(std::string_view a, std::string_view b) noexcept {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return to_lower(x) == y; });
+}
+
+// Calls visit with each blank-separated word of list until it returns true; true when one did.
+template <typename Visit>
+bool any_word(std::string_view list, Visit visit) noexcept {
+  while (!list.empty()) {
+    const std::size_t end = std::min(list.find(' '), list.size());
+    if (visit(std::string_view(list.data(), end))) {
+      return true;
+    }
+    list.remove_prefix(std::min(end + 1, list.size()));
+  }
+  return false;
+}
+
+// Every name --cpu takes, two places a processor: its name, then its aliases.
+constexpr auto cpu_name_views = [] {
+  std::array<std::string_view, cpu_count * 2> views{};
+  for (std::size_t i = 0; i < cpu_count; ++i) {
+    views[i * 2] = cpu_rows[i].name;
+    views[i * 2 + 1] = cpu_rows[i].aliases;
+  }
+  return views;
+}();
+constexpr auto cpu_names = pack_texts<cpu_name_views>();
+
+constexpr auto syntax_name_views = [] {
+  std::array<std::string_view, syntax_count> views{};
+  for (std::size_t i = 0; i < syntax_count; ++i) {
+    views[i] = syntax_rows[i].name;
+  }
+  return views;
+}();
+constexpr auto syntax_names = pack_texts<syntax_name_views>();
+
+// Each processor's syntaxes, a bit for each.
+constexpr auto syntax_sets = [] {
+  std::array<std::uint32_t, cpu_count> sets{};
+  static_assert(syntax_count <= 32, "a syntax set is 32 bits");
+  for (std::size_t i = 0; i < cpu_count; ++i) {
+    for (const Unit& unit : cpu_rows[i].units) {
+      sets[i] |= 1U << static_cast<unsigned>(unit.syntax);
+    }
+  }
+  return sets;
+}();
+
+// Each processor's reserved texts, in the order of register_fields.
+enum RegisterField : std::size_t { fixed, numbered, any_numbered, sized, size_letters, words };
+constexpr std::size_t register_fields = 6;
+
+constexpr auto register_views = [] {
+  std::array<std::string_view, cpu_count * register_fields> views{};
+  for (std::size_t i = 0; i < cpu_count; ++i) {
+    const RegisterNames& names = cpu_rows[i].registers;
+    const std::array<std::string_view, register_fields> fields = {
+        names.fixed, names.numbered,     names.any_numbered,
+        names.sized, names.size_letters, cpu_rows[i].words};
+    std::copy(fields.begin(), fields.end(),
+              views.begin() + static_cast<std::ptrdiff_t>(i * register_fields));
+  }
+  return views;
+}();
+constexpr auto register_texts = pack_texts<register_views>();
+
+std::string_view register_text(Cpu cpu, RegisterField field) noexcept {
+  return register_texts[static_cast<std::size_t>(cpu) * register_fields + field];
+}
+
+constexpr auto rules = [] {
+  std::array<ReservedRule, syntax_count> all{};
+  for (std::size_t i = 0; i < syntax_count; ++i) {
+    all[i] = syntax_rows[i].reserved;
+  }
+  return all;
+}();
+
+// The number that name's last one or two characters give when they are digits, and where they
+// begin; nothing when they are not, or when a number of two digits begins with a zero and
+// strict asks for the tools' own way of writing it.
+struct Numbered {
+  std::size_t digits_at;
+  unsigned number;
+};
+
+std::optional<Numbered> trailing_number(std::string_view name, bool strict) noexcept {
+  const auto digits_at =
+      static_cast<std::size_t>(std::find_if(name.begin(), name.end(), is_digit) - name.begin());
+  const std::string_view digits(name.data() + digits_at, name.size() - digits_at);
+  if (digits.empty() || digits.size() > 2 || (strict && digits.size() == 2 && digits[0] == '0') ||
+      !std::all_of(digits.begin(), digits.end(), is_digit)) {
+    return std::nullopt;
+  }
+  unsigned number = 0;
+  for (const char c : digits) {
+    number = number * 10U + unsigned(c - '0');
+  }
+  return Numbered{digits_at, number};
+}
+
+// True when name is one of the families of list followed by one of its numbers, as the tools
+// write them (no leading zero), in any case. Each word of list is a family's name and its
+// highest number, "x30" for x0 to x30.
+bool is_numbered(std::string_view list, std::string_view name) noexcept {
+  const std::optional<Numbered> found = trailing_number(name, true);
+  return found && any_word(list, [&name, &found](std::string_view word) {
+           const std::optional<Numbered> last = trailing_number(word, false);
+           return last &&
+                  equal_in_any_case({name.data(), found->digits_at},
+                                    {word.data(), last->digits_at}) &&
+                  found->number <= last->number;
+         });
+}
+
+// True when name is one of the families of list followed by one or two digits, and for the
+// sized family, a size letter after them, in any case.
+bool is_any_numbered(std::string_view list, std::string_view sized, std::string_view letters,
+                     std::string_view name) noexcept {
+  return any_word(list, [&](std::string_view family) {
+    if (name.size() <= family.size() || !equal_in_any_case({name.data(), family.size()}, family)) {
+      return false;
+    }
+    std::string_view rest(name.data() + family.size(), name.size() - family.size());
+    if (family == sized && !rest.empty() &&
+        letters.find(to_lower(rest.back())) != std::string_view::npos) {
+      rest.remove_suffix(1);
+    }
+    return !rest.empty() && rest.size() <= 2 && std::all_of(rest.begin(), rest.end(), is_digit);
+  });
+}
+
+bool is_listed(std::string_view list, std::string_view name) noexcept {
+  return any_word(list, [name](std::string_view word) { return equal_in_any_case(name, word); });
+}
+
+bool is_processor_name(std::string_view name, Cpu cpu) noexcept {
+  return is_listed(register_text(cpu, fixed), name) ||
+         is_numbered(register_text(cpu, numbered), name) ||
+         is_any_numbered(register_text(cpu, any_numbered), register_text(cpu, sized),
+                         register_text(cpu, size_letters), name) ||
+         is_listed(register_text(cpu, words), name);
+}
+
+}  // namespace
+
+std::optional<Syntax> syntax_named(std::string_view name) noexcept {
+  for (std::size_t i = 0; i < syntax_count; ++i) {
+    if (name == syntax_names[i]) {
+      return static_cast<Syntax>(i);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Cpu> cpu_named(std::string_view name) noexcept {
+  for (std::size_t i = 0; i < cpu_count; ++i) {
+    if (name == cpu_names[i * 2] ||
+        (!name.empty() && any_word(cpu_names[i * 2 + 1],
+                                   [name](std::string_view alias) { return name == alias; }))) {
+      return static_cast<Cpu>(i);
+    }
+  }
+  return std::nullopt;
+}
+
+bool supports(Cpu cpu, Syntax syntax) noexcept {
+  return (syntax_sets[static_cast<std::size_t>(cpu)] >> static_cast<unsigned>(syntax) & 1U) != 0;
+}
+
+bool is_reserved_label(std::string_view name, Syntax syntax, Cpu cpu) noexcept {
+  const ReservedRule& rule = rules[static_cast<std::size_t>(syntax)];
+  const bool implementation_name = rule.implementation_names && name.size() >= 2 &&
+                                   name[0] == '_' &&
+                                   (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z'));
+  return implementation_name || (rule.processor_names && is_processor_name(name, cpu)) ||
+         std::find(rule.keywords.begin(), rule.keywords.end(), name) != rule.keywords.end() ||
+         (rule.any_case && rule.table->holds(name, true)) ||
+         (rule.as_written && rule.table->holds(name, false));
+}
+
+}  // namespace offsetdb

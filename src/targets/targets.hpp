@@ -1,0 +1,352 @@
+// The targets: one row for each syntax a listing is written in and one for each processor a
+// decoder unit is written for. Everything that lists them, looks them up or varies with them
+// is made from these rows; a new processor is one row and its units' texts in units.hpp.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "targets/target_types.hpp"
+#include "targets/units.hpp"
+
+namespace offsetdb {
+
+// The C and C++ keywords, and the names the listing itself and the headers it names use.
+inline constexpr std::string_view c_keywords[] = {
+    // C11 and its successors
+    "auto",
+    "break",
+    "case",
+    "char",
+    "const",
+    "continue",
+    "default",
+    "do",
+    "double",
+    "else",
+    "enum",
+    "extern",
+    "float",
+    "for",
+    "goto",
+    "if",
+    "inline",
+    "int",
+    "long",
+    "register",
+    "restrict",
+    "return",
+    "short",
+    "signed",
+    "sizeof",
+    "static",
+    "struct",
+    "switch",
+    "typedef",
+    "union",
+    "unsigned",
+    "void",
+    "volatile",
+    "while",
+    "bool",
+    "true",
+    "false",
+    "nullptr",
+    "typeof",
+    "constexpr",
+    "static_assert",
+    "thread_local",
+    "alignas",
+    "alignof",
+    // C++20, beyond those
+    "and",
+    "and_eq",
+    "asm",
+    "bitand",
+    "bitor",
+    "catch",
+    "char8_t",
+    "char16_t",
+    "char32_t",
+    "class",
+    "compl",
+    "concept",
+    "consteval",
+    "constinit",
+    "const_cast",
+    "co_await",
+    "co_return",
+    "co_yield",
+    "decltype",
+    "delete",
+    "dynamic_cast",
+    "explicit",
+    "export",
+    "friend",
+    "mutable",
+    "namespace",
+    "new",
+    "noexcept",
+    "not",
+    "not_eq",
+    "operator",
+    "or",
+    "or_eq",
+    "private",
+    "protected",
+    "public",
+    "reinterpret_cast",
+    "requires",
+    "static_cast",
+    "template",
+    "this",
+    "throw",
+    "try",
+    "typeid",
+    "typename",
+    "using",
+    "virtual",
+    "wchar_t",
+    "xor",
+    "xor_eq",
+    // what the listing itself and the standard headers it names use
+    "size_t",
+    "main",
+    "NULL",
+};
+
+namespace detail {
+// The names the tools were found to refuse, in tables of their own (reserved_names.inc).
+extern const ReservedNames masm_names;
+extern const ReservedNames nasm_names;
+extern const ReservedNames gas_names;
+extern const ReservedNames c_names;
+}  // namespace detail
+
+/// The syntaxes, in the order of Syntax, which is the order --help and --list-targets give.
+inline constexpr SyntaxRow syntax_rows[] = {
+    {.syntax = Syntax::masm,
+     .name = "masm",
+     .title = "MASM",
+     // The head is the whole listing of an empty text too: MASM takes an empty DB.
+     .layout = {.head = "{L}\tDB\t",
+                .empty = "{L}\tDB\t",
+                .separator = ",",
+                .line_break = ",\r",
+                .tail = "",
+                .full_tail = "\r",
+                .head_is_empty = true},
+     .reserved = {.table = &detail::masm_names, .any_case = true, .processor_names = true}},
+    {.syntax = Syntax::nasm,
+     .name = "nasm",
+     .title = "nasm",
+     .layout = {.head = "{L} db ",
+                .empty = "{L}:\n",
+                .separator = ",",
+                .line_break = "\ndb ",
+                .tail = "\n",
+                .full_tail = "\n"},
+     // nasm's words in any case, its macros as they are written.
+     .reserved = {.table = &detail::nasm_names,
+                  .any_case = true,
+                  .as_written = true,
+                  .processor_names = true}},
+    {.syntax = Syntax::gas,
+     .name = "gas",
+     .title = "GNU as",
+     .layout = {.head = "{L}:\n\t.byte ",
+                .empty = "{L}:\n",
+                .separator = ",",
+                .line_break = "\n\t.byte ",
+                .tail = "\n",
+                .full_tail = "\n"},
+     .reserved = {.table = &detail::gas_names, .any_case = true, .processor_names = true}},
+    {.syntax = Syntax::c,
+     .name = "c",
+     .title = "C",
+     .layout = {.head = "signed char {L}[] = {\n    ",
+                .empty =
+                    "signed char {L}[] = {\n    0  /* no codes: a C array cannot be empty */\n};\n",
+                .separator = ", ",
+                .line_break = ",\n    ",
+                .tail = ",\n};\n",
+                .full_tail = ",\n};\n"},
+     .plain_after = {"enum { {L}_len = {N} };\n"},
+     .reserved = {.table = &detail::c_names,
+                  .as_written = true,
+                  .keywords = c_keywords,
+                  .implementation_names = true}},
+};
+
+// The words that MASM, nasm, fasm, yasm and GNU as take for directives, operators and
+// conditions, in lower case: each of them fails at least one of those tools as a label.
+inline constexpr std::string_view x86_assembler_words =
+    "db dw dd dq dt do dy dz df dp du rb rw rd rp rf rq rt resb resw resd resq rest reso resy "
+    "resz byte sbyte word sword dword sdword fword qword sqword tbyte oword real4 real8 real10 "
+    "equ times incbin ptr offset near far short proc endp segment ends end public extern extrn "
+    "global section align org struc endstruc label data file format entry stack heap from as "
+    "include macro endm dup invoke rel abs seg wrt strict bits use16 use32 use64 default cpu "
+    "float absolute common static nosplit tword yword zword at iend istruc alignb __sect__ alias "
+    "if else endif rept irp purge virtual load store assert display err repeat while break struct "
+    "union";
+
+// The x86 registers: general, segment, control, debug, x87, MMX, SSE, AVX and mask registers.
+inline constexpr RegisterNames x86_registers = {
+    .fixed =
+        "al ah ax eax rax bl bh bx ebx rbx cl ch cx ecx rcx dl dh dx edx rdx si sil esi rsi "
+        "di dil edi rdi bp bpl ebp rbp sp spl esp rsp cs ds es fs gs ss ip eip rip st flags "
+        "rflags",
+    .any_numbered = "r cr dr tr st mm xmm ymm zmm k",
+    .sized = "r",
+    .size_letters = "bwdl"};
+
+/// The processors, in the order of Cpu, which is the order --help and --list-targets give. The
+/// registers of the others are the names their GNU as knows, aliases included.
+inline constexpr CpuRow cpu_rows[] = {
+    {.cpu = Cpu::x86_64,
+     .name = "x86_64",
+     .aliases = "amd64",
+     .registers = x86_registers,
+     .words = x86_assembler_words,
+     .size_bits = 64,
+     .units = units::x86_64_units},
+    {.cpu = Cpu::i386,
+     .name = "i386",
+     .registers = x86_registers,
+     .words = x86_assembler_words,
+     .size_bits = 32,
+     .units = units::i386_units},
+    {.cpu = Cpu::aarch64,
+     .name = "aarch64",
+     .aliases = "arm64",
+     .registers = {.fixed = "sp wsp xzr wzr fp lr ip0 ip1 nzcv fpcr fpsr",
+                   .numbered = "x30 w30 v31 q31 d31 s31 h31 b31 z31 p15"},
+     .size_bits = 64,
+     .units = units::aarch64_units},
+    {.cpu = Cpu::arm,
+     .name = "arm",
+     .aliases = "armhf",
+     .registers = {.fixed = "sp lr pc ip fp sl sb apsr cpsr spsr fpscr fpexc fpsid",
+                   .numbered = "r15 a4 v8 s31 d31 q15"},
+     .size_bits = 32,
+     .units = units::arm_units},
+    {.cpu = Cpu::riscv64,
+     .name = "riscv64",
+     .registers = {.fixed = "zero ra sp gp tp fp", .numbered = "x31 t6 s11 a7 f31 ft11 fs11 fa7"},
+     .size_bits = 64,
+     .units = units::riscv64_units},
+};
+
+inline constexpr std::size_t syntax_count = std::size(syntax_rows);
+inline constexpr std::size_t cpu_count = std::size(cpu_rows);
+
+/// The row of syntax.
+constexpr const SyntaxRow& row_of(Syntax syntax) noexcept {
+  return syntax_rows[static_cast<std::size_t>(syntax)];
+}
+
+/// The row of cpu.
+constexpr const CpuRow& row_of(Cpu cpu) noexcept {
+  return cpu_rows[static_cast<std::size_t>(cpu)];
+}
+
+/// The processor's unit in syntax, or nothing when its tools lack the syntax. A copy rather than
+/// a pointer: GCC's sanitizers make a comparison of a row's address with null no constant.
+constexpr std::optional<Unit> unit_of(const CpuRow& cpu, Syntax syntax) noexcept {
+  for (const Unit& unit : cpu.units) {
+    if (unit.syntax == syntax) {
+      return unit;
+    }
+  }
+  return std::nullopt;
+}
+
+namespace detail {
+
+constexpr bool rows_are_complete() noexcept {
+  for (std::size_t i = 0; i < syntax_count; ++i) {
+    if (syntax_rows[i].syntax != static_cast<Syntax>(i) || !is_enumerator(static_cast<Syntax>(i)) ||
+        syntax_rows[i].name.empty() || syntax_rows[i].layout.head.empty()) {
+      return false;
+    }
+  }
+  for (std::size_t i = 0; i < cpu_count; ++i) {
+    const CpuRow& cpu = cpu_rows[i];
+    if (cpu.cpu != static_cast<Cpu>(i) || !is_enumerator(static_cast<Cpu>(i)) || cpu.name.empty() ||
+        cpu.units.empty() || (cpu.size_bits != 32 && cpu.size_bits != 64)) {
+      return false;
+    }
+    // Units in the order of the syntaxes, one a syntax at most.
+    for (std::size_t u = 1; u < cpu.units.size(); ++u) {
+      if (cpu.units[u - 1].syntax >= cpu.units[u].syntax) {
+        return false;
+      }
+    }
+  }
+  return !is_enumerator(static_cast<Syntax>(syntax_count)) &&
+         !is_enumerator(static_cast<Cpu>(cpu_count));
+}
+
+// Calls visit with each blank-separated word of list.
+template <typename Visit>
+constexpr void for_each_word(std::string_view list, Visit visit) noexcept {
+  while (!list.empty()) {
+    const std::size_t end = std::min(list.find(' '), list.size());
+    visit(list.substr(0, end));
+    list.remove_prefix(std::min(end + 1, list.size()));
+  }
+}
+
+// Every name --cpu and -s take is one target's alone.
+constexpr bool names_are_distinct() noexcept {
+  std::array<std::string_view, syntax_count> syntax_names{};
+  for (std::size_t i = 0; i < syntax_count; ++i) {
+    syntax_names[i] = syntax_rows[i].name;
+  }
+  std::array<std::string_view, cpu_count * 4> cpu_names{};
+  std::size_t count = 0;
+  bool fits = true;
+  for (const CpuRow& cpu : cpu_rows) {
+    const auto add = [&](std::string_view name) {
+      fits = fits && count < cpu_names.size() && !name.empty();
+      if (fits) {
+        cpu_names[count++] = name;
+      }
+    };
+    add(cpu.name);
+    for_each_word(cpu.aliases, add);
+  }
+  std::sort(syntax_names.begin(), syntax_names.end());
+  auto* const cpu_end = cpu_names.begin() + static_cast<std::ptrdiff_t>(count);
+  std::sort(cpu_names.begin(), cpu_end);
+  return fits &&
+         std::adjacent_find(syntax_names.begin(), syntax_names.end()) == syntax_names.end() &&
+         std::adjacent_find(cpu_names.begin(), cpu_end) == cpu_end;
+}
+
+}  // namespace detail
+
+static_assert(detail::rows_are_complete(),
+              "a row is missing, out of the enumeration's order or without a field it needs");
+static_assert(detail::names_are_distinct(), "two targets share a name");
+
+/// The syntax called name, as -s takes it, or nothing.
+[[nodiscard]] std::optional<Syntax> syntax_named(std::string_view name) noexcept;
+
+/// The processor called name, by its GNU name or another of its row's, or nothing.
+[[nodiscard]] std::optional<Cpu> cpu_named(std::string_view name) noexcept;
+
+/// True when the processor has a decoder unit in syntax, that is when its tools read syntax.
+[[nodiscard]] bool supports(Cpu cpu, Syntax syntax) noexcept;
+
+/// True when the tools of syntax reserve name, so that it cannot be a label there: for the
+/// assemblers the processor's registers and its assemblers' words in any case, and the names
+/// the tools were found to refuse; for C its keywords and the names the compilers keep for
+/// themselves.
+[[nodiscard]] bool is_reserved_label(std::string_view name, Syntax syntax,
+                                     Cpu cpu = Cpu::x86_64) noexcept;
+
+}  // namespace offsetdb

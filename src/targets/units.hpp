@@ -1,0 +1,282 @@
+// The decoder units' texts, by processor, that the processors' rows in targets.hpp list.
+#pragma once
+
+#include "targets/target_types.hpp"
+
+namespace offsetdb::units {
+
+// The C unit, which serves every processor.
+inline constexpr const char* c_before =
+    "/* {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
+    "   back into the text in place. */\n"
+    "#include <stddef.h>\n"
+    "\n"
+    "#ifdef __cplusplus\n"
+    "extern \"C\" {\n"
+    "#endif\n"
+    "\n";
+inline constexpr const char* c_after =
+    "extern const size_t {L}_len;\n"
+    "const size_t {L}_len = {N};\n"
+    "\n"
+    "/* Adds to each byte its offset, modulo 256. */\n"
+    "void {L}_decode(signed char *codes, size_t length);\n"
+    "void {L}_decode(signed char *codes, size_t length) {\n"
+    "  for (size_t i = 0; i < length; ++i) {\n"
+    "    codes[i] = (signed char)(unsigned char)((unsigned char)codes[i] + (unsigned char)i);\n"
+    "  }\n"
+    "}\n"
+    "\n"
+    "#ifdef __cplusplus\n"
+    "}\n"
+    "#endif\n";
+inline constexpr Unit c_unit = {Syntax::c, {c_before}, {c_after}, ""};
+
+// Pieces the GNU as units of every processor share: the first line, the public data, the
+// routine's public length in read-only data, as wide as size_t, and the routine's frame.
+inline constexpr const char* gas_head =
+    "# {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n";
+inline constexpr const char* gas_data =
+    "        .data\n"
+    "        .globl  {L}\n";
+inline constexpr const char* gas_length_64 =
+    "        .section .rodata\n"
+    "        .balign 8\n"
+    "        .globl  {L}_len\n"
+    "{L}_len:\n"
+    "        .quad   {N}\n"
+    "        .text\n";
+inline constexpr const char* gas_length_32 =
+    "        .section .rodata\n"
+    "        .balign 4\n"
+    "        .globl  {L}_len\n"
+    "{L}_len:\n"
+    "        .long   {N}\n"
+    "        .text\n";
+// ARM's GNU as takes "@" for a comment, so the units write "%function" and "%progbits"; "#"
+// first on a line is a comment on every processor.
+inline constexpr const char* gas_routine_start =
+    "        .globl  {L}_decode\n"
+    "        .type   {L}_decode, %function\n"
+    "{L}_decode:\n";
+inline constexpr const char* gas_routine_end =
+    "        .size   {L}_decode, .-{L}_decode\n"
+    "        .section .note.GNU-stack,\"\",%progbits\n";
+
+inline constexpr Unit x86_64_units[] = {
+    {Syntax::masm,
+     {"; {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
+      "; back into the text in place. Microsoft x64 calling convention.\n"
+      "PUBLIC {L}, {L}_len, {L}_decode\n"
+      ".data\n"},
+     {"\n"
+      "{L}_len QWORD {N}\n"
+      ".code\n"
+      "; {L}_decode(codes in rcx, length in rdx) adds to each byte its offset, modulo 256.\n"
+      "{L}_decode PROC\n"
+      "        xor     eax, eax\n"
+      "        test    rdx, rdx\n"
+      "        jz      {L}_done\n"
+      "{L}_next:\n"
+      "        add     [rcx + rax], al\n"
+      "        inc     rax\n"
+      "        cmp     rax, rdx\n"
+      "        jb      {L}_next\n"
+      "{L}_done:\n"
+      "        ret\n"
+      "{L}_decode ENDP\n"
+      "END\n"},
+     ""},
+    {Syntax::nasm,
+     {"; {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
+      "; back into the text in place. System V x86-64 calling convention.\n"
+      "        global  {L}, {L}_len, {L}_decode\n"
+      "        section .data\n"},
+     {"        section .rodata\n"
+      "        align   8\n"
+      "{L}_len: dq {N}\n"
+      "        section .text\n"
+      "; {L}_decode(codes in rdi, length in rsi) adds to each byte its offset, modulo 256.\n"
+      "{L}_decode:\n"
+      "        xor     eax, eax\n"
+      "        test    rsi, rsi\n"
+      "        jz      .done\n"
+      ".next:  add     [rdi + rax], al\n"
+      "        inc     rax\n"
+      "        cmp     rax, rsi\n"
+      "        jb      .next\n"
+      ".done:  ret\n"
+      "        section .note.GNU-stack noalloc noexec nowrite progbits\n"},
+     ""},
+    {Syntax::gas,
+     {gas_head, "# back into the text in place. System V x86-64 calling convention.\n", gas_data},
+     {gas_length_64,
+      "# {L}_decode(codes in rdi, length in rsi) adds to each byte its offset, modulo 256.\n"
+      "        .globl  {L}_decode\n"
+      "        .type   {L}_decode, @function\n"
+      "{L}_decode:\n"
+      "        xorl    %eax, %eax\n"
+      "        testq   %rsi, %rsi\n"
+      "        jz      .L{L}_done\n"
+      ".L{L}_next:\n"
+      "        addb    %al, (%rdi,%rax)\n"
+      "        incq    %rax\n"
+      "        cmpq    %rsi, %rax\n"
+      "        jb      .L{L}_next\n"
+      ".L{L}_done:\n"
+      "        ret\n"
+      "        .size   {L}_decode, .-{L}_decode\n"
+      "        .section .note.GNU-stack,\"\",@progbits\n"},
+     ""},
+    c_unit,
+};
+
+// i386. 32-bit Windows C gives cdecl names a leading underscore: the MASM unit, which is
+// for Windows, spells the names so.
+inline constexpr Unit i386_units[] = {
+    {Syntax::masm,
+     {"; _{L}: the codes of a text, _{L}_len: their number, and _{L}_decode, which turns\n"
+      "; them back into the text in place: {L}, {L}_len and {L}_decode to C on 32-bit\n"
+      "; Windows. cdecl calling convention.\n"
+      ".386\n"
+      ".model flat\n"
+      "PUBLIC _{L}, _{L}_len, _{L}_decode\n"
+      ".data\n"},
+     {"\n"
+      "_{L}_len DWORD {N}\n"
+      ".code\n"
+      "; _{L}_decode(codes, length), on the stack, adds to each byte its offset, modulo 256.\n"
+      "_{L}_decode PROC\n"
+      "        mov     ecx, [esp + 4]\n"
+      "        mov     edx, [esp + 8]\n"
+      "        xor     eax, eax\n"
+      "        test    edx, edx\n"
+      "        jz      _{L}_done\n"
+      "_{L}_next:\n"
+      "        add     [ecx + eax], al\n"
+      "        inc     eax\n"
+      "        cmp     eax, edx\n"
+      "        jb      _{L}_next\n"
+      "_{L}_done:\n"
+      "        ret\n"
+      "_{L}_decode ENDP\n"
+      "END\n"},
+     "_"},
+    {Syntax::nasm,
+     {"; {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
+      "; back into the text in place. cdecl calling convention.\n"
+      "        global  {L}, {L}_len, {L}_decode\n"
+      "        section .data\n"},
+     {"        section .rodata\n"
+      "        align   4\n"
+      "{L}_len: dd {N}\n"
+      "        section .text\n"
+      "; {L}_decode(codes, length), on the stack, adds to each byte its offset, modulo 256.\n"
+      "{L}_decode:\n"
+      "        mov     ecx, [esp + 4]\n"
+      "        mov     edx, [esp + 8]\n"
+      "        xor     eax, eax\n"
+      "        test    edx, edx\n"
+      "        jz      .done\n"
+      ".next:  add     [ecx + eax], al\n"
+      "        inc     eax\n"
+      "        cmp     eax, edx\n"
+      "        jb      .next\n"
+      ".done:  ret\n"
+      "        section .note.GNU-stack noalloc noexec nowrite progbits\n"},
+     ""},
+    {Syntax::gas,
+     {gas_head, "# back into the text in place. cdecl calling convention.\n", gas_data},
+     {gas_length_32,
+      "# {L}_decode(codes, length), on the stack, adds to each byte its offset, modulo 256.\n",
+      gas_routine_start,
+      "        movl    4(%esp), %ecx\n"
+      "        movl    8(%esp), %edx\n"
+      "        xorl    %eax, %eax\n"
+      "        testl   %edx, %edx\n"
+      "        jz      .L{L}_done\n"
+      ".L{L}_next:\n"
+      "        addb    %al, (%ecx,%eax)\n"
+      "        incl    %eax\n"
+      "        cmpl    %edx, %eax\n"
+      "        jb      .L{L}_next\n"
+      ".L{L}_done:\n"
+      "        ret\n",
+      gas_routine_end},
+     ""},
+    c_unit,
+};
+
+inline constexpr Unit aarch64_units[] = {
+    {Syntax::gas,
+     {gas_head, "# back into the text in place. AAPCS64 calling convention.\n", gas_data},
+     {gas_length_64,
+      "# {L}_decode(codes in x0, length in x1) adds to each byte its offset, modulo 256.\n",
+      gas_routine_start,
+      "        mov     x2, #0\n"
+      "        cbz     x1, .L{L}_done\n"
+      ".L{L}_next:\n"
+      "        ldrb    w3, [x0, x2]\n"
+      "        add     w3, w3, w2\n"
+      "        strb    w3, [x0, x2]\n"
+      "        add     x2, x2, #1\n"
+      "        cmp     x2, x1\n"
+      "        b.lo    .L{L}_next\n"
+      ".L{L}_done:\n"
+      "        ret\n",
+      gas_routine_end},
+     ""},
+    c_unit,
+};
+
+inline constexpr Unit arm_units[] = {
+    {Syntax::gas,
+     {gas_head,
+      "# back into the text in place. AAPCS calling convention: A32 code, which Thumb code\n"
+      "# calls too.\n",
+      gas_data},
+     {gas_length_32,
+      "        .syntax unified\n"
+      "        .arm\n"
+      "# {L}_decode(codes in r0, length in r1) adds to each byte its offset, modulo 256.\n",
+      gas_routine_start,
+      "        mov     r2, #0\n"
+      "        cmp     r1, #0\n"
+      "        beq     .L{L}_done\n"
+      ".L{L}_next:\n"
+      "        ldrb    r3, [r0, r2]\n"
+      "        add     r3, r3, r2\n"
+      "        strb    r3, [r0, r2]\n"
+      "        add     r2, r2, #1\n"
+      "        cmp     r2, r1\n"
+      "        blo     .L{L}_next\n"
+      ".L{L}_done:\n"
+      "        bx      lr\n",
+      gas_routine_end},
+     ""},
+    c_unit,
+};
+
+inline constexpr Unit riscv64_units[] = {
+    {Syntax::gas,
+     {gas_head, "# back into the text in place. RISC-V calling convention (lp64d).\n", gas_data},
+     {gas_length_64,
+      "# {L}_decode(codes in a0, length in a1) adds to each byte its offset, modulo 256.\n",
+      gas_routine_start,
+      "        li      a2, 0\n"
+      "        beqz    a1, .L{L}_done\n"
+      ".L{L}_next:\n"
+      "        add     a3, a0, a2\n"
+      "        lbu     a4, 0(a3)\n"
+      "        add     a4, a4, a2\n"
+      "        sb      a4, 0(a3)\n"
+      "        addi    a2, a2, 1\n"
+      "        bltu    a2, a1, .L{L}_next\n"
+      ".L{L}_done:\n"
+      "        ret\n",
+      gas_routine_end},
+     ""},
+    c_unit,
+};
+
+}  // namespace offsetdb::units
