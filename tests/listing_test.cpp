@@ -337,6 +337,87 @@ TEST(listing_test, reader_stops_where_a_listing_stops_making_sense) {
   }
 }
 
+struct Outcome {
+  std::vector<int> values;  // with an empty expected, what it reads
+  std::uint64_t line = 0;
+  std::uint64_t column = 0;
+  std::string_view expected;  // where it stops making sense, if it does
+};
+
+void expect_outcome(const Reading& reading, const Outcome& outcome) {
+  EXPECT_EQ(reading.ok, outcome.expected.empty());
+  if (outcome.expected.empty()) {
+    EXPECT_EQ(reading.bytes, decoded(outcome.values));
+  } else {
+    EXPECT_EQ(reading.error.line, outcome.line);
+    EXPECT_EQ(reading.error.column, outcome.column);
+    EXPECT_EQ(reading.error.expected, outcome.expected);
+  }
+}
+
+// Named, a syntax is read in its own forms: MASM takes no 0x, and C's words are no label.
+TEST(listing_test, reader_takes_the_forms_of_the_syntax_named) {
+  struct Case {
+    Syntax syntax;
+    std::string listing;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {Syntax::masm, "V DB 0x10", {{}, 1, 7, "a comma or the end of the line"}},
+      {Syntax::masm, "V DB 10h, 'a'\n.byte 010", {{16, 'a', 8}, 0, 0, {}}},
+      {Syntax::nasm, "V DB 0x10", {{16}, 0, 0, {}}},
+      {Syntax::gas, "V DB 0x10, 1Fh\n.byte 0b11", {{16, 31, 3}, 0, 0, {}}},
+      {Syntax::nasm, "signed char V[] = {1};", {{}, 1, 8, "DB"}},
+      {Syntax::gas, "/* c */", {{}, 1, 1, "a label or DB"}},
+      {Syntax::c, "V DB 1", {{}, 1, 1, "a C declaration"}},
+      {Syntax::c, "char V[] = {0x10, 0b11, 010, 1Fh};", {{}, 1, 31, "a comma or '}'"}},
+      {Syntax::masm, "\xef\xbb", {{}, 1, 1, "a label or DB"}},
+      {Syntax::c, "\xef\xbb", {{}, 1, 1, "a value"}},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t piece : {1U, 4096U}) {
+      SCOPED_TRACE(::testing::PrintToString(c.listing) + ", pieces of " + std::to_string(piece));
+      expect_outcome(read_listing(c.listing, piece, c.syntax), c.outcome);
+    }
+  }
+}
+
+// Unnamed, a text is C when a comment only C opens, or a word that opens a C declaration, comes
+// before any other word; comments of both and blank lines may come first.
+TEST(listing_test, reader_finds_out_c_from_the_text_s_first_word) {
+  struct Case {
+    std::string listing;
+    std::string_view label;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"; note\n# more\n\n  signed char V[] = {1, 2};", {}, {{1, 2}, 0, 0, {}}},
+      {"\r\n  // c\nchar V[] = {'A'};", {}, {{'A'}, 0, 0, {}}},
+      {"V DB 1\nchar", {}, {{}, 2, 1, "DB"}},
+      {"V:\n/* c */", {}, {{}, 2, 1, "DB"}},
+      {"signedness DB 1", {}, {{1}, 0, 0, {}}},
+      {"unsigned_values_of_the_text DB 1", {}, {{1}, 0, 0, {}}},
+      {"char$ DB 1", {}, {{1}, 0, 0, {}}},
+      {"char\n", {}, {{}, 2, 1, "an initializer, \"= {\""}},
+      {"char", {}, {{}, 0, 0, {}}},  // the end ends the word, and the text with it
+      // In a whole program, lines that start with no name come first, and what goes on from them.
+      {"1,2\nchar Msg[] = {1};", "Msg", {{1}, 0, 0, {}}},
+      {"1,\n\nchar Msg[] = {1};", "Msg", {{1}, 0, 0, {}}},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t piece : {1U, 4096U}) {
+      SCOPED_TRACE(::testing::PrintToString(c.listing) + ", pieces of " + std::to_string(piece));
+      expect_outcome(read_listing(c.listing, piece, std::nullopt, c.label), c.outcome);
+    }
+  }
+  for (const std::string_view program : {"1,\nchar Msg[] = {1};", "1,\nMsg db 1"}) {
+    SCOPED_TRACE(::testing::PrintToString(program));
+    const Reading reading = read_listing(program, 4096, std::nullopt, "Msg");
+    EXPECT_FALSE(reading.ok);
+    EXPECT_EQ(reading.error.fault, ReadFault::not_found);  // its second line goes on the first
+  }
+}
+
 // A listing pasted into a whole program, found by its label among code, directives, comments
 // and other data, in every syntax.
 TEST(listing_test, reader_takes_the_listing_under_a_label_out_of_a_whole_program) {

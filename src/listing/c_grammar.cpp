@@ -348,17 +348,13 @@ void CGrammar::finish(Front& front) noexcept {
     front.fail(front.column + 1, "an initializer, \"= {\"");
     return;
   }
-  finish_program(front);
+  if (front.program) {
+    front.finish_program();
+  }
   if (held_ && !front.failed && declared_ != 0) {
     *front.out++ = *held_;
   }
   held_.reset();
-}
-
-void CGrammar::finish_program(Front& front) noexcept {
-  if (front.program) {
-    front.finish_program();
-  }
 }
 
 }  // namespace offsetdb::reader

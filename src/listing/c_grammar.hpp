@@ -29,9 +29,6 @@ class CGrammar {
   /// Ends the listing.
   void finish(Front& front) noexcept;
 
-  /// Ends a whole program, asking no more of C than that it defined the data.
-  void finish_program(Front& front) noexcept;
-
  private:
   enum class State : std::uint8_t {
     code,              // outside the initializer

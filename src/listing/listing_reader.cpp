@@ -396,7 +396,9 @@ std::size_t ListingReader::finish(unsigned char* out) noexcept {
       c_.step('\n', front_);
       ++front_.line;
       front_.column = 0;
-      c_.finish_program(front_);
+      if (front_.program) {
+        front_.finish_program();
+      }
     } else {
       assembler_.end_line(front_);
       if (!failed()) {
@@ -404,7 +406,11 @@ std::size_t ListingReader::finish(unsigned char* out) noexcept {
       }
     }
   } else if (!failed()) {
-    grammar_ == Grammar::c ? c_.finish(front_) : assembler_.finish(front_);
+    if (grammar_ == Grammar::c) {
+      c_.finish(front_);
+    } else {
+      assembler_.finish(front_);
+    }
   }
   return static_cast<std::size_t>(front_.out - out);
 }
