@@ -311,6 +311,7 @@ TEST(listing_test, reader_stops_where_a_listing_stops_making_sense) {
       {"PUBLIC V\n.code\nret\n", 4, 1, "a data definition"},
       {"global V\nV db 1\nW db 2\n", 3, 1,
        "no second data definition (-n NAME takes one of several)"},
+      {"global V\nV:\nW db 2\n", 3, 1, "no second data definition (-n NAME takes one of several)"},
       {std::string("V DB 1\0", 7), 1, 7, "a comma or the end of the line"},
       {"1,2", 1, 1, "a label or DB"},
       {"DB 1\n2", 2, 1, "DB"},
@@ -446,6 +447,8 @@ TEST(listing_test, reader_takes_the_listing_under_a_label_out_of_a_whole_program
        "int main(void) { return Msg[0] == 'H' ? 0 : 1; }\n",
        {'H', 100, 0x6A}},
       {"an empty listing, a label alone", "Msg:\nnext: ret\n", {}},
+      {"an empty listing, a label alone before another's data", "Msg:\nOther db 1,2\n", {}},
+      {"an empty listing before a label alone", "Msg:\n\nOther:\n .byte 1\n", {}},
   };
   for (const Case& c : cases) {
     for (const std::size_t piece : {1U, 7U, 4096U}) {
@@ -468,6 +471,7 @@ TEST(listing_test, reader_takes_the_listing_under_a_label_out_of_a_whole_program
       {"Msg dd 1\n", ReadFault::not_found, 0, 0},
       {"signed char Other[] = {1};\n", ReadFault::not_found, 0, 0},
       {"Msg db 1\nx: ret\nMsg db 2\n", ReadFault::defined_again, 3, 1},
+      {"Msg:\nMsg db 2\n", ReadFault::defined_again, 2, 1},
       {"Msg:\n .byte 1\n .text\nMsg:\n .byte 2\n", ReadFault::defined_again, 4, 1},
       {"char Msg[] = {1};\nchar Msg[] = {2};\n", ReadFault::defined_again, 2, 1},
   };

@@ -147,6 +147,8 @@ void AssemblerGrammar::end_line(Front& front) noexcept {
         if (word_size_ == 0) {
           end_pending_label(front);
           pending_ = label_owner_;
+          pending_line_ = label_line_;
+          pending_column_ = label_column_;
           run_ = Owner::none;
         } else {
           skip_line(Owner::none, front);  // one word, an instruction such as ret
@@ -293,15 +295,24 @@ void AssemblerGrammar::end_program_word(char next, Front& front) noexcept {
 }
 
 // A line of data: under this line's label, under a label alone on the line before, or going on
-// from the data before it.
+// from the data before it. A label alone followed by another's data defines an empty listing.
 void AssemblerGrammar::take_data_line(Front& front) noexcept {
   Owner owner = run_ == Owner::none ? Owner::other : run_;
+  if (label_owner_ != Owner::none && pending_ == Owner::wanted) {
+    end_pending_label(front);  // the label alone on the line before has no data
+    if (front.failed) {
+      return;
+    }
+    if (front.wanted.empty()) {
+      label_owner_ = Owner::other;  // the one there is was that
+    }
+  }
   if (label_owner_ != Owner::none) {
     owner = label_owner_;
     front.define(owner == Owner::wanted, label_line_, label_column_);
   } else if (pending_ != Owner::none) {
     owner = pending_;
-    front.define(owner == Owner::wanted, label_line_, label_column_);
+    front.define(owner == Owner::wanted, pending_line_, pending_column_);
   }
   pending_ = Owner::none;
   if (front.failed) {
@@ -352,7 +363,7 @@ void AssemblerGrammar::skip(char c) noexcept {
 // The wanted label alone on its line, with no data after it, defines an empty listing.
 void AssemblerGrammar::end_pending_label(Front& front) noexcept {
   if (pending_ == Owner::wanted) {
-    front.define(true, label_line_, label_column_);
+    front.define(true, pending_line_, pending_column_);
   }
   pending_ = Owner::none;
 }

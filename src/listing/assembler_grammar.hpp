@@ -93,10 +93,12 @@ class AssemblerGrammar {
   ValueDigits digits_;
   std::uint64_t item_column_ = 0;
   // A whole program's lines.
-  bool skip_continued_ = false;      // a line that is not the listing's ended in a comma
-  char last_skipped_ = 0;            // the last byte of a skipped line that is not a blank
-  Owner run_ = Owner::none;          // whose data the line before defined
-  Owner pending_ = Owner::none;      // whose label stood alone on the line before
+  bool skip_continued_ = false;     // a line that is not the listing's ended in a comma
+  char last_skipped_ = 0;           // the last byte of a skipped line that is not a blank
+  Owner run_ = Owner::none;         // whose data the line before defined
+  Owner pending_ = Owner::none;     // whose label stood alone on the line before
+  std::uint64_t pending_line_ = 0;  // where it stood
+  std::uint64_t pending_column_ = 0;
   Owner label_owner_ = Owner::none;  // whose label stands on this line
   std::uint64_t label_line_ = 0;     // where it stands
   std::uint64_t label_column_ = 0;
