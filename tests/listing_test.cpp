@@ -364,7 +364,13 @@ TEST(listing_test, reader_takes_the_forms_of_the_syntax_named) {
     Outcome outcome;
   };
   const Case cases[] = {
-      {Syntax::masm, "V DB 0x10", {{}, 1, 7, "a comma or the end of the line"}},
+      {Syntax::masm,
+       "V DB 0x10",
+       {{}, 1, 6, "hexadecimal as MASM writes it, 48h rather than 0x48"}},
+      {Syntax::masm,
+       "V DB 1,\r\n -0X48",
+       {{}, 2, 2, "hexadecimal as MASM writes it, 48h rather than 0x48"}},
+      {Syntax::masm, "V DB 10x", {{}, 1, 8, "a comma or the end of the line"}},
       {Syntax::masm, "V DB 10h, 'a'\n.byte 010", {{16, 'a', 8}, 0, 0, {}}},
       {Syntax::nasm, "V DB 0x10", {{16}, 0, 0, {}}},
       {Syntax::gas, "V DB 0x10, 1Fh\n.byte 0b11", {{16, 31, 3}, 0, 0, {}}},

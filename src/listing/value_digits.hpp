@@ -44,6 +44,10 @@ class ValueDigits {
           return true;
         }
       }
+      if (upper(c) == forms.unread_prefix) {
+        unread_prefix_ = forms.a_value_written;
+        return false;
+      }
       radix_ = forms.leading_zero_radix;
     }
     const bool may_end_in_suffix = forms.suffix.letter != 0 && !prefixed_;
@@ -73,6 +77,9 @@ class ValueDigits {
 
   /// The value, ended just after column.
   [[nodiscard]] ValueEnd end(std::uint64_t column) const noexcept {
+    if (!unread_prefix_.empty()) {
+      return {0, column_, unread_prefix_};  // the prefix of another syntax
+    }
     if (digit_count_ == 0) {
       return {0, column, reader_text::a_digit};  // a radix prefix with no digit after it
     }
@@ -96,6 +103,7 @@ class ValueDigits {
   std::uint32_t suffix_magnitude_ = 0;
   std::uint64_t column_ = 0;         // where the value begins
   std::uint64_t letter_column_ = 0;  // of its first digit past its radix, 0 for none
+  std::string_view unread_prefix_;   // what to say of a prefix the syntax does not read
 };
 
 }  // namespace offsetdb::reader

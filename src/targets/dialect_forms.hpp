@@ -46,6 +46,8 @@ struct NumberForms {
   std::span<const RadixLetter> prefixes;  ///< After a leading 0.
   RadixLetter suffix;                     ///< Ends a value; its digits may hold its radix's.
   std::uint8_t leading_zero_radix = 10;   ///< Of a value of 0 and more digits, no prefix.
+  char unread_prefix = 0;                 ///< One that other syntaxes read, upper case.
+  std::string_view a_value_written = {};  ///< What the errors say where it is met.
 };
 
 /// A data directive and how its values are written.
@@ -83,7 +85,8 @@ inline constexpr RadixLetter c_prefixes[] = {{'X', 16}, {'B', 2}};
 inline constexpr RadixLetter hex_suffix = {'H', 16};
 
 /// DB as MASM reads it: 1Fh, but no 0x.
-inline constexpr NumberForms masm_numbers = {{}, hex_suffix, 10};
+inline constexpr NumberForms masm_numbers = {
+    {}, hex_suffix, 10, 'X', "hexadecimal as MASM writes it, 48h rather than 0x48"};
 /// DB as nasm and GNU as read it: 0x1F and 1Fh.
 inline constexpr NumberForms db_numbers = {hex_prefix, hex_suffix, 10};
 /// C's and GNU as's .byte: 0x1F, 0b11 and 017 in octal.
