@@ -76,7 +76,7 @@ void AssemblerGrammar::step(char c, Front& front) noexcept {
       }
       return;
     case State::sign:
-      if (digits_.take(c, *numbers_, front.column)) {
+      if (digits_.take(c, directive_->numbers, front.column)) {
         state_ = State::digits;
       } else {
         front.fail(front.column, a_digit);
@@ -88,7 +88,7 @@ void AssemblerGrammar::step(char c, Front& front) noexcept {
       }
       return;
     case State::quoted_char:
-      if (c == forms_->character_quote) {
+      if (c == forms_->character_quote && !directive_->unclosed_character) {
         front.fail(front.column, a_character);
         return;
       }
@@ -96,12 +96,15 @@ void AssemblerGrammar::step(char c, Front& front) noexcept {
       state_ = State::quote_close;
       return;
     case State::quote_close:
-      if (c != forms_->character_quote) {
+      if (c != forms_->character_quote && !directive_->unclosed_character) {
         front.fail(front.column, a_closing_quote);
         return;
       }
       *front.out++ = front.code(character_);
       state_ = State::after_value;
+      if (c != forms_->character_quote) {
+        step(c, front);  // 'H, which ends before c
+      }
       return;
     case State::after_value:
       if (c == ',') {
@@ -167,9 +170,16 @@ void AssemblerGrammar::end_line(Front& front) noexcept {
       end_value(front);
       continued_ = false;
       break;
-    case State::quoted_char:
     case State::quote_close:
-      front.fail(front.column, state_ == State::quoted_char ? a_character : a_closing_quote);
+      if (directive_->unclosed_character) {
+        *front.out++ = front.code(character_);
+        continued_ = false;
+        break;
+      }
+      front.fail(front.column, a_closing_quote);
+      break;
+    case State::quoted_char:
+      front.fail(front.column, a_character);
       break;
     case State::after_directive:
     case State::after_value:
@@ -263,7 +273,7 @@ void AssemblerGrammar::end_word(char next, Front& front) noexcept {
   }
   if (const DataDirective* const data = directive()) {
     label_allowed_ = false;
-    numbers_ = &data->numbers;
+    directive_ = data;
     state_ = State::after_directive;
   } else if (label_allowed_ && (is_space_or_tab(next) || next == ':')) {
     label_allowed_ = false;
@@ -280,7 +290,7 @@ void AssemblerGrammar::end_word(char next, Front& front) noexcept {
 // that goes on from the line before, or any other statement.
 void AssemblerGrammar::end_program_word(char next, Front& front) noexcept {
   if (const DataDirective* const data = directive()) {
-    numbers_ = &data->numbers;
+    directive_ = data;
     take_data_line(front);
   } else if (label_allowed_ && (is_space_or_tab(next) || next == ':')) {
     label_owner_ = word_is_wanted(front) ? Owner::wanted : Owner::other;
@@ -389,14 +399,14 @@ void AssemblerGrammar::start_value(char c, const Front& front) noexcept {
   digits_.start(negative, front.column);
   state_ = negative ? State::sign : State::digits;
   if (!negative) {
-    digits_.take(c, *numbers_, front.column);
+    digits_.take(c, directive_->numbers, front.column);
   }
 }
 
 // Takes c into the value, or ends the value before it and goes on in after; false when c is
 // then the grammar's to read.
 bool AssemblerGrammar::take_digit_or_end(char c, State after, Front& front) noexcept {
-  if (digits_.take(c, *numbers_, front.column)) {
+  if (digits_.take(c, directive_->numbers, front.column)) {
     return true;
   }
   end_value(front);

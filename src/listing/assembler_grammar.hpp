@@ -17,7 +17,7 @@ namespace offsetdb::reader {
 class AssemblerGrammar {
  public:
   explicit AssemblerGrammar(const DialectForms& forms) noexcept
-      : forms_(&forms), numbers_(&forms.data_directives.front().numbers) {}
+      : forms_(&forms), directive_(&forms.data_directives.front()) {}
 
   /// Reads c, which ends no line.
   void step(char c, Front& front) noexcept;
@@ -39,7 +39,7 @@ class AssemblerGrammar {
   }
 
   /// How the values being read are written.
-  [[nodiscard]] const NumberForms& numbers() const noexcept { return *numbers_; }
+  [[nodiscard]] const NumberForms& numbers() const noexcept { return directive_->numbers; }
 
   /// A run of values ending in a comma was taken.
   void took_run() noexcept { state_ = State::after_comma; }
@@ -56,7 +56,7 @@ class AssemblerGrammar {
     after_comma,      // blanks before the next value
     comment,          // from ";" or "#" to the end of the line
     quoted_char,      // after the quote that opens a character value
-    quote_close,      // before the quote that closes it
+    quote_close,      // before the quote that closes it, or the end of the value
     skipped,          // in a line of a whole program that holds none of the listing
     skipped_quoted,   // in a string or character in such a line
     skipped_comment,  // in a comment in such a line
@@ -84,7 +84,7 @@ class AssemblerGrammar {
   [[nodiscard]] bool word_is_wanted(const Front& front) const noexcept;
 
   const DialectForms* forms_;
-  const NumberForms* numbers_;  // of the directive whose values are read
+  const DataDirective* directive_;  // whose values are read
   State state_ = State::line_start;
   bool label_allowed_ = true;  // no directive seen yet
   bool continued_ = false;     // the line before ended in a comma

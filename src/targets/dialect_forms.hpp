@@ -54,6 +54,7 @@ struct NumberForms {
 struct DataDirective {
   std::string_view word;  ///< Upper case, matched in any case.
   NumberForms numbers;
+  bool unclosed_character = false;  ///< A character may do without its closing quote: 'H.
 };
 
 /// Which grammar reads a syntax's listings.
@@ -92,8 +93,10 @@ inline constexpr NumberForms db_numbers = {hex_prefix, hex_suffix, 10};
 /// C's and GNU as's .byte: 0x1F, 0b11 and 017 in octal.
 inline constexpr NumberForms c_numbers = {c_prefixes, {}, 8};
 
-inline constexpr DataDirective masm_directives[] = {{"DB", masm_numbers}, {".BYTE", c_numbers}};
-inline constexpr DataDirective directives[] = {{"DB", db_numbers}, {".BYTE", c_numbers}};
+// GNU as's .byte, in every assembler's listing: GNU as writes 'H for 'H'.
+inline constexpr DataDirective gas_byte = {".BYTE", c_numbers, true};
+inline constexpr DataDirective masm_directives[] = {{"DB", masm_numbers}, gas_byte};
+inline constexpr DataDirective directives[] = {{"DB", db_numbers}, gas_byte};
 
 // In MASM's, nasm's and GNU as's words.
 inline constexpr std::string_view unit_directives[] = {
