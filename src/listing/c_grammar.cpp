@@ -45,7 +45,29 @@ constexpr std::string_view comma_or_brace = "a comma or '}'";
 
 }  // namespace
 
+// A backslash before a line end splices the two lines into one, before anything else is read:
+// a comment, a string or a preprocessor line goes on in the next.
 void CGrammar::step(char c, Front& front) noexcept {
+  if (backslash_) {
+    backslash_ = false;
+    if (c == '\n') {
+      return;
+    }
+    --front.column;  // the backslash stands just before c
+    take('\\', front);
+    ++front.column;
+    if (front.failed) {
+      return;
+    }
+  }
+  if (c == '\\') {
+    backslash_ = true;
+    return;
+  }
+  take(c, front);
+}
+
+void CGrammar::take(char c, Front& front) noexcept {
   switch (state_) {
     case State::code:
       if (c == '/') {
@@ -72,7 +94,7 @@ void CGrammar::step(char c, Front& front) noexcept {
         item_column_ = front.column;
         word_size_ = 0;
         state_ = State::word;
-        step(c, front);
+        take(c, front);
       } else if (!is_c_white_space(c)) {
         token_ = Token::other;
       }
@@ -84,7 +106,7 @@ void CGrammar::step(char c, Front& front) noexcept {
       }
       end_word(front);
       if (!front.failed) {
-        step(c, front);
+        take(c, front);
       }
       return;
     case State::length:
@@ -95,7 +117,7 @@ void CGrammar::step(char c, Front& front) noexcept {
       }
       token_ = Token::other;
       state_ = State::code;
-      step(c, front);
+      take(c, front);
       return;
     case State::slash:
       if (c == '/') {
@@ -105,7 +127,7 @@ void CGrammar::step(char c, Front& front) noexcept {
       } else if (resume_ == State::code) {
         token_ = Token::other;  // a division
         state_ = State::code;
-        step(c, front);
+        take(c, front);
       } else {
         front.fail(front.column - 1, resume_ == State::after_value ? comma_or_brace : a_value);
       }
@@ -178,7 +200,7 @@ void CGrammar::step(char c, Front& front) noexcept {
       } else {
         emit(end.value, front);
         state_ = State::after_value;
-        step(c, front);
+        take(c, front);
       }
       return;
   }
@@ -227,7 +249,7 @@ void CGrammar::start_value(char c, Front& front) noexcept {
   digits_.start(c == '-', front.column);
   state_ = State::sign;
   if (is_digit(c)) {
-    step(c, front);
+    take(c, front);
   }
 }
 
@@ -326,6 +348,13 @@ void CGrammar::end_word(Front& front) noexcept {
 
 // A listing ends inside no initializer, comment or literal: a compiler would reject it.
 void CGrammar::finish(Front& front) noexcept {
+  if (backslash_) {
+    backslash_ = false;
+    take('\\', front);
+    if (front.failed) {
+      return;
+    }
+  }
   switch (state_) {
     case State::block_comment:
     case State::block_star:

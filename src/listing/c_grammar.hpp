@@ -51,6 +51,7 @@ class CGrammar {
   // What the last token outside the initializer was, to find "= {" and "NAME_len = N".
   enum class Token : std::uint8_t { other, equals, length_name, length_equals };
 
+  void take(char c, Front& front) noexcept;
   void end_word(Front& front) noexcept;
   void start_value(char c, Front& front) noexcept;
   void take_character(char c, Front& front) noexcept;
@@ -67,7 +68,8 @@ class CGrammar {
   Token token_ = Token::other;
   bool in_initializer_ = false;
   bool initializer_done_ = false;
-  bool escaped_ = false;  // in a literal, after a backslash
+  bool escaped_ = false;    // in a literal, after a backslash
+  bool backslash_ = false;  // the last byte was a backslash, which may splice two lines
   char quote_ = 0;
   std::uint8_t character_ = 0;  // a character value's code
   ValueDigits digits_;
