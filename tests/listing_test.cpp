@@ -226,6 +226,12 @@ TEST(listing_test, reader_accepts_what_offsetdb_writes_and_what_a_person_edits) 
       {"a label with a colon", "V: db 1\n", {1}},
       {"GNU as's listing", "V:\n\t.byte 1,2\n\t.byte 3\n", {1, 2, 3}},
       {"GNU as's radix", ".byte 010,0x1F,0B11,-0x80,0,255", {8, 31, 3, -128, 0, 255}},
+      {"GNU as's strings, as it reads their escapes",
+       "V:\n"
+       R"(.ascii "a\101\x41\x4142\q\n\t\\\"\08\1234", "b")"
+       "\n.asciz \"z\"\n.STRING \"y\", \"\",\n \"c\" # x\n",
+       {'a', 'A', 'A', 'B', 'q', '\n', '\t', '\\', '"', 8,
+        'S', '4', 'b', 'z', 0,   'y',  0,    0,    'c', 0}},
       {"GNU as's characters, closed or not",
        "V:\n.byte 'H, 'i', 'a,'b\n.byte 'c\n.byte ' \n.byte '',1\n.byte 'a ,2 # c\n.byte 'z",
        {'H', 'i', 'a', 'b', 'c', ' ', '\'', 1, 'a', 2, 'z'}},
@@ -306,6 +312,10 @@ TEST(listing_test, reader_stops_where_a_listing_stops_making_sense) {
       {"V DB ''", 1, 7, "a character"},
       {"V DB 'a", 1, 8, "a closing quote"},
       {"V DB 'a,1", 1, 8, "a closing quote"},
+      {".ascii 1", 1, 8, "a string"},
+      {".asciz \"a\", 'b'", 1, 13, "a string"},
+      {".ascii \"a\\\"\n", 1, 12, "a closing quote"},
+      {".ascii \"a\\", 1, 11, "a closing quote"},
       {".byte '", 1, 8, "a character"},
       {std::string("\xff\xfeV\0 \0D\0B\0", 10), 1, 1,
        "UTF-8 or ANSI text, not UTF-16: save the listing as UTF-8 or ANSI"},
@@ -463,6 +473,7 @@ TEST(listing_test, reader_takes_the_listing_under_a_label_out_of_a_whole_program
        "signed char Msg[] = {'H', 100, 0x6A};\nenum { Msg_len = 3 };\n"
        "int main(void) { return Msg[0] == 'H' ? 0 : 1; }\n",
        {'H', 100, 0x6A}},
+      {"GNU as's string", "x: .ascii \"no\"\nMsg:\n\t.asciz \"Hi\"\n\t.text\n", {'H', 'i', 0}},
       {"an empty listing, a label alone", "Msg:\nnext: ret\n", {}},
       {"an empty listing, a label alone before another's data", "Msg:\nOther db 1,2\n", {}},
       {"an empty listing before a label alone", "Msg:\n\nOther:\n .byte 1\n", {}},

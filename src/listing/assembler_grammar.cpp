@@ -10,8 +10,89 @@ namespace offsetdb::reader {
 
 using namespace reader_text;
 
-bool AssemblerGrammar::is_value_start(char c) const noexcept {
-  return is_digit(c) || c == '-' || c == forms_->character_quote;
+namespace {
+
+// The byte GNU as takes for a backslash and c in a string, where c starts no number.
+char gas_escaped(char c) noexcept {
+  switch (c) {
+    case 'b':
+      return '\b';
+    case 'f':
+      return '\f';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    case 'v':
+      return '\v';
+    default:
+      return c;  // \\, \" and any other character stand for themselves
+  }
+}
+
+}  // namespace
+
+// Starts the value, or the string, that c opens; false when c opens none.
+bool AssemblerGrammar::start_item(char c, Front& front) noexcept {
+  if (directive_->strings.quotes.has(c)) {
+    quote_ = c;
+    state_ = State::in_string;
+    return true;
+  }
+  if (directive_->strings_only || !(is_digit(c) || c == '-' || c == forms_->character_quote)) {
+    return false;
+  }
+  start_value(c, front);
+  return true;
+}
+
+void AssemblerGrammar::take_string(char c, Front& front) noexcept {
+  switch (state_) {
+    case State::string_escape:
+      if (is_digit(c)) {
+        escape_ = static_cast<std::uint8_t>(c - '0');
+        escape_digits_ = 1;
+        state_ = State::string_octal;
+      } else if (c == 'x' || c == 'X') {
+        escape_ = 0;
+        state_ = State::string_hex;
+      } else {
+        *front.out++ = front.code(static_cast<unsigned char>(gas_escaped(c)));
+        state_ = State::in_string;
+      }
+      return;
+    case State::string_octal:
+      // As GNU as reads them: up to three digits, 8 and 9 among them.
+      if (is_digit(c) && escape_digits_ < 3) {
+        escape_ = static_cast<std::uint8_t>(escape_ * 8 + (c - '0'));
+        ++escape_digits_;
+        return;
+      }
+      break;
+    case State::string_hex:
+      if (const int digit = digit_value(c, 16); digit >= 0) {
+        escape_ = static_cast<std::uint8_t>(escape_ * 16 + digit);  // every digit, modulo 256
+        return;
+      }
+      break;
+    default:
+      if (c == quote_) {
+        if (directive_->strings.zero_after) {
+          *front.out++ = front.code(0);
+        }
+        state_ = State::after_value;
+      } else if (c == '\\' && directive_->strings.escapes) {
+        state_ = State::string_escape;
+      } else {
+        *front.out++ = front.code(static_cast<unsigned char>(c));
+      }
+      return;
+  }
+  *front.out++ = front.code(escape_);  // the escape's digits end before c
+  state_ = State::in_string;
+  take_string(c, front);
 }
 
 void AssemblerGrammar::step(char c, Front& front) noexcept {
@@ -21,7 +102,9 @@ void AssemblerGrammar::step(char c, Front& front) noexcept {
         return;
       }
       if (continued_) {
-        is_value_start(c) ? start_value(c, front) : front.fail(front.column, a_value);
+        if (!start_item(c, front)) {
+          front.fail(front.column, directive_->strings_only ? "a string" : a_value);
+        }
       } else if (skip_continued_) {
         skip_line(run_, front);  // the values of another's definition go on
         skip(c);
@@ -66,13 +149,14 @@ void AssemblerGrammar::step(char c, Front& front) noexcept {
       return;
     case State::after_directive:
     case State::after_comma:
-      if (is_value_start(c)) {
-        start_value(c, front);
-      } else if (forms_->comment_starts.has(c)) {
+      if (is_space_or_tab(c) || start_item(c, front)) {
+        return;
+      }
+      if (forms_->comment_starts.has(c)) {
         continued_ = state_ == State::after_comma;  // a comma before a comment still goes on
         state_ = State::comment;
-      } else if (!is_space_or_tab(c)) {
-        front.fail(front.column, a_value);
+      } else {
+        front.fail(front.column, directive_->strings_only ? "a string" : a_value);
       }
       return;
     case State::sign:
@@ -115,6 +199,12 @@ void AssemblerGrammar::step(char c, Front& front) noexcept {
       } else if (!is_space_or_tab(c)) {
         front.fail(front.column, "a comma or the end of the line");
       }
+      return;
+    case State::in_string:
+    case State::string_escape:
+    case State::string_octal:
+    case State::string_hex:
+      take_string(c, front);
       return;
     case State::skipped:
     case State::skipped_quoted:
@@ -180,6 +270,12 @@ void AssemblerGrammar::end_line(Front& front) noexcept {
       break;
     case State::quoted_char:
       front.fail(front.column, a_character);
+      break;
+    case State::in_string:
+    case State::string_escape:
+    case State::string_octal:
+    case State::string_hex:
+      front.fail(front.column, a_closing_quote);  // GNU as takes no string across lines
       break;
     case State::after_directive:
     case State::after_value:

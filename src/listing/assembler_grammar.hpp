@@ -35,7 +35,8 @@ class AssemblerGrammar {
 
   /// True where a value of the listing comes next: a run of values may be taken there.
   [[nodiscard]] bool before_value() const noexcept {
-    return state_ == State::after_comma || (state_ == State::line_start && continued_);
+    return (state_ == State::after_comma || (state_ == State::line_start && continued_)) &&
+           !directive_->strings_only;
   }
 
   /// How the values being read are written.
@@ -57,6 +58,10 @@ class AssemblerGrammar {
     comment,          // from ";" or "#" to the end of the line
     quoted_char,      // after the quote that opens a character value
     quote_close,      // before the quote that closes it, or the end of the value
+    in_string,        // in a string of bytes
+    string_escape,    // after a backslash in it
+    string_octal,     // in the digits of \101
+    string_hex,       // in the digits of \x41
     skipped,          // in a line of a whole program that holds none of the listing
     skipped_quoted,   // in a string or character in such a line
     skipped_comment,  // in a comment in such a line
@@ -65,7 +70,8 @@ class AssemblerGrammar {
   // Whose data the lines of a whole program hold.
   enum class Owner : std::uint8_t { none, wanted, other };
 
-  [[nodiscard]] bool is_value_start(char c) const noexcept;
+  bool start_item(char c, Front& front) noexcept;
+  void take_string(char c, Front& front) noexcept;
   void start_word(char c, const Front& front) noexcept;
   void end_word(char next, Front& front) noexcept;
   void end_program_word(char next, Front& front) noexcept;
@@ -90,6 +96,8 @@ class AssemblerGrammar {
   bool continued_ = false;     // the line before ended in a comma
   char quote_ = 0;
   std::uint8_t character_ = 0;  // a character value's code
+  std::uint8_t escape_ = 0;     // the byte of a string's escape, so far
+  std::uint8_t escape_digits_ = 0;
   ValueDigits digits_;
   std::uint64_t item_column_ = 0;
   // A whole program's lines.

@@ -13,6 +13,8 @@ namespace offsetdb {
 /// A set of bytes, built at compile time from the characters it holds.
 class ByteSet {
  public:
+  constexpr ByteSet() noexcept = default;
+
   constexpr explicit ByteSet(std::string_view members, std::string_view more = {},
                              std::string_view further = {}) noexcept {
     for (const std::string_view part : {members, more, further}) {
@@ -50,11 +52,20 @@ struct NumberForms {
   std::string_view a_value_written = {};  ///< What the errors say where it is met.
 };
 
+/// How a data directive's strings are written, each of them bytes among its values.
+struct StringForms {
+  ByteSet quotes;           ///< Around a string; none where a directive takes no strings.
+  bool escapes = false;     ///< GNU as's backslash escapes: \n, \101, \x41, \".
+  bool zero_after = false;  ///< Each string ends in a 0 byte.
+};
+
 /// A data directive and how its values are written.
 struct DataDirective {
   std::string_view word;  ///< Upper case, matched in any case.
   NumberForms numbers;
   bool unclosed_character = false;  ///< A character may do without its closing quote: 'H.
+  StringForms strings = {};
+  bool strings_only = false;  ///< Its values are strings, and no numbers or characters.
 };
 
 /// Which grammar reads a syntax's listings.
@@ -97,6 +108,15 @@ inline constexpr NumberForms c_numbers = {c_prefixes, {}, 8};
 inline constexpr DataDirective gas_byte = {".BYTE", c_numbers, true};
 inline constexpr DataDirective masm_directives[] = {{"DB", masm_numbers}, gas_byte};
 inline constexpr DataDirective directives[] = {{"DB", db_numbers}, gas_byte};
+// GNU as's strings, .asciz and .string each ended by a 0 byte.
+inline constexpr StringForms gas_string = {ByteSet("\""), true, false};
+inline constexpr StringForms gas_string_zero = {ByteSet("\""), true, true};
+inline constexpr DataDirective gas_directives[] = {
+    {"DB", db_numbers},
+    gas_byte,
+    {".ASCII", c_numbers, false, gas_string, true},
+    {".ASCIZ", c_numbers, false, gas_string_zero, true},
+    {".STRING", c_numbers, false, gas_string_zero, true}};
 
 // In MASM's, nasm's and GNU as's words.
 inline constexpr std::string_view unit_directives[] = {
@@ -130,9 +150,10 @@ constexpr DialectForms assembler(std::span<const DataDirective> data_directives)
 
 inline constexpr DialectForms masm_forms = dialect::assembler(dialect::masm_directives);
 inline constexpr DialectForms nasm_forms = dialect::assembler(dialect::directives);
-inline constexpr DialectForms gas_forms = dialect::assembler(dialect::directives);
+inline constexpr DialectForms gas_forms = dialect::assembler(dialect::gas_directives);
 /// An assembler's listing whose syntax the reader finds out: the forms any of them writes.
-inline constexpr DialectForms found_out_assembler_forms = dialect::assembler(dialect::directives);
+inline constexpr DialectForms found_out_assembler_forms =
+    dialect::assembler(dialect::gas_directives);
 
 inline constexpr DialectForms c_forms = {Grammar::c,
                                          {},
