@@ -16,6 +16,7 @@ namespace offsetdb::reader {
 /// Reads an assembler's listing a byte at a time; its line ends come apart.
 class AssemblerGrammar {
  public:
+  /// A grammar of forms, which define a data directive at least.
   explicit AssemblerGrammar(const DialectForms& forms) noexcept
       : forms_(&forms), directive_(&forms.data_directives.front()) {}
 

@@ -36,6 +36,12 @@ const DialectForms& forms_of(Syntax syntax) noexcept {
   return found_out_assembler_forms;
 }
 
+// What the assembler grammar reads, of a listing that may be an assembler's.
+const DialectForms& assembler_forms(std::optional<Syntax> syntax) noexcept {
+  return syntax && forms_of(*syntax).grammar == Grammar::assembler ? forms_of(*syntax)
+                                                                   : found_out_assembler_forms;
+}
+
 }  // namespace
 
 ListingReader::ListingReader(std::optional<Syntax> syntax, std::string_view label,
@@ -44,7 +50,7 @@ ListingReader::ListingReader(std::optional<Syntax> syntax, std::string_view labe
       a_first_item_(syntax ? forms_of(*syntax).a_first_item
                            : found_out_assembler_forms.a_first_item),
       detector_(found_out_assembler_forms, c_forms),
-      assembler_(syntax ? forms_of(*syntax) : found_out_assembler_forms),
+      assembler_(assembler_forms(syntax)),
       c_(c_forms, syntax.has_value() && label.empty()) {
   if (syntax) {
     grammar_ = forms_of(*syntax).grammar;

@@ -155,6 +155,11 @@ inline constexpr DialectForms gas_forms = dialect::assembler(dialect::gas_direct
 inline constexpr DialectForms found_out_assembler_forms =
     dialect::assembler(dialect::gas_directives);
 
+static_assert(!masm_forms.data_directives.empty() && !nasm_forms.data_directives.empty() &&
+                  !gas_forms.data_directives.empty() &&
+                  !found_out_assembler_forms.data_directives.empty(),
+              "an assembler's listing defines its data by a directive");
+
 inline constexpr DialectForms c_forms = {Grammar::c,
                                          {},
                                          dialect::c_numbers,
