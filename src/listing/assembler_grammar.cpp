@@ -177,6 +177,15 @@ void AssemblerGrammar::step(char c, Front& front) noexcept {
         return;
       }
       character_ = static_cast<unsigned char>(c);
+      state_ = c == '\\' && directive_->character_escapes ? State::char_escape : State::quote_close;
+      return;
+    case State::char_escape:
+      // GNU as reads no number after the backslash as it does in strings.
+      if (is_digit(c) || c == 'x' || c == 'X') {
+        front.fail(front.column, "a simple escape such as \\n");
+        return;
+      }
+      character_ = static_cast<unsigned char>(gas_escaped(c));
       state_ = State::quote_close;
       return;
     case State::quote_close:
@@ -269,6 +278,7 @@ void AssemblerGrammar::end_line(Front& front) noexcept {
       front.fail(front.column, a_closing_quote);
       break;
     case State::quoted_char:
+    case State::char_escape:
       front.fail(front.column, a_character);
       break;
     case State::in_string:

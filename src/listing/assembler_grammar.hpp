@@ -58,6 +58,7 @@ class AssemblerGrammar {
     after_comma,      // blanks before the next value
     comment,          // from ";" or "#" to the end of the line
     quoted_char,      // after the quote that opens a character value
+    char_escape,      // after a backslash there
     quote_close,      // before the quote that closes it, or the end of the value
     in_string,        // in a string of bytes
     string_escape,    // after a backslash in it

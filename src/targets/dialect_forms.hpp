@@ -64,6 +64,7 @@ struct DataDirective {
   std::string_view word;  ///< Upper case, matched in any case.
   NumberForms numbers;
   bool unclosed_character = false;  ///< A character may do without its closing quote: 'H.
+  bool character_escapes = false;   ///< A character may be a simple escape: '\n, '\\.
   StringForms strings = {};
   bool strings_only = false;  ///< Its values are strings, and no numbers or characters.
 };
@@ -104,8 +105,8 @@ inline constexpr NumberForms db_numbers = {hex_prefix, hex_suffix, 10};
 /// C's and GNU as's .byte: 0x1F, 0b11 and 017 in octal.
 inline constexpr NumberForms c_numbers = {c_prefixes, {}, 8};
 
-// GNU as's .byte, in every assembler's listing: GNU as writes 'H for 'H'.
-inline constexpr DataDirective gas_byte = {".BYTE", c_numbers, true};
+// GNU as's .byte, in every assembler's listing: GNU as writes 'H for 'H', and '\\n.
+inline constexpr DataDirective gas_byte = {".BYTE", c_numbers, true, true};
 inline constexpr DataDirective masm_directives[] = {{"DB", masm_numbers}, gas_byte};
 inline constexpr DataDirective directives[] = {{"DB", db_numbers}, gas_byte};
 // GNU as's strings, .asciz and .string each ended by a 0 byte.
@@ -114,9 +115,9 @@ inline constexpr StringForms gas_string_zero = {ByteSet("\""), true, true};
 inline constexpr DataDirective gas_directives[] = {
     {"DB", db_numbers},
     gas_byte,
-    {".ASCII", c_numbers, false, gas_string, true},
-    {".ASCIZ", c_numbers, false, gas_string_zero, true},
-    {".STRING", c_numbers, false, gas_string_zero, true}};
+    {".ASCII", c_numbers, false, false, gas_string, true},
+    {".ASCIZ", c_numbers, false, false, gas_string_zero, true},
+    {".STRING", c_numbers, false, false, gas_string_zero, true}};
 
 // In MASM's, nasm's and GNU as's words.
 inline constexpr std::string_view unit_directives[] = {
