@@ -7,13 +7,14 @@
 // DB (in any case) or GNU as's .byte and the values, further lines that start with either, a
 // line ending in a comma that goes on in the next, and ";" or "#" comments. DB values are
 // decimal, or hexadecimal as 0x1F (not for MASM) or 1Fh; .byte values follow C's radix (0x1f,
-// 017); any of them may be a character in single quotes ('A'). A file that opens with a
+// 017); any of them may be a character in single quotes ('A'), and in .byte GNU as's 'A or '\n.
+// GNU as's .ascii, .asciz and .string hold strings, with its escapes. A file that opens with a
 // directive of a unit (PUBLIC, global, section, .data, ...) is read as a whole program: the one
 // data definition in it is the listing. A C listing is the values between the braces of the
 // first "= {" initializer, in C's radix or as character constants, and a NAME_len of 0 when its
-// one value only stands in for an empty array. Values run from -128 to 255, each taken modulo
-// 256 as an assembler takes it. A UTF-8 byte-order mark at the start is skipped. The reader takes
-// the listing in pieces of any size.
+// one value only stands in for an empty array; a backslash before a line end splices the lines.
+// Values run from -128 to 255, each taken modulo 256 as an assembler takes it. A UTF-8 byte-order
+// mark at the start is skipped. The reader takes the listing in pieces of any size.
 //
 // A thin front reads what every syntax shares: the byte-order mark, the line ends, the line and
 // column, the pieces, and the runs of values; the grammars of the assembler family
