@@ -400,6 +400,7 @@ TEST(listing_test, reader_takes_the_forms_of_the_syntax_named) {
       {Syntax::nasm, "signed char V[] = {1};", {{}, 1, 8, "DB"}},
       {Syntax::gas, "/* c */", {{}, 1, 1, "a label or DB"}},
       {Syntax::c, "V DB 1", {{}, 1, 1, "a C declaration"}},
+      {Syntax::c, "  V\\\r\nW DB 1", {{}, 1, 3, "a C declaration"}},
       {Syntax::c, "char V[] = {0x10, 0b11, 010, 1Fh};", {{}, 1, 31, "a comma or '}'"}},
       {Syntax::masm, "\xef\xbb", {{}, 1, 1, "a label or DB"}},
       {Syntax::c, "\xef\xbb", {{}, 1, 1, "a value"}},

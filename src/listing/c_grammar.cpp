@@ -91,6 +91,7 @@ void CGrammar::take(char c, Front& front) noexcept {
         declared_ = static_cast<std::uint64_t>(c - '0');
         state_ = State::length;
       } else if (forms_->name_starts.has(c)) {
+        item_line_ = front.line;
         item_column_ = front.column;
         word_size_ = 0;
         state_ = State::word;
@@ -312,6 +313,7 @@ std::string_view CGrammar::word() const noexcept {
 }
 
 void CGrammar::take_first_word(std::string_view word, std::uint64_t column, Front& front) noexcept {
+  item_line_ = front.line;
   item_column_ = column;
   word_size_ = 0;
   for (const char c : word) {
@@ -333,6 +335,7 @@ void CGrammar::end_word(Front& front) noexcept {
   if (strict_ && !word_seen_) {
     word_seen_ = true;
     if (!is_one_of(name, forms_->declaration_words)) {
+      front.line = item_line_;                      // where the word began, were it spliced
       front.fail(item_column_, "a C declaration");  // named C, the text is something else
       return;
     }
@@ -340,7 +343,7 @@ void CGrammar::end_word(Front& front) noexcept {
   if (front.program && bracket_depth_ == 0 && skip_depth_ == 0) {
     declarator_wanted_ = whole && name == wanted;
     if (declarator_wanted_) {
-      label_line_ = front.line;
+      label_line_ = item_line_;
       label_column_ = item_column_;
     }
   }

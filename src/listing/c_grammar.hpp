@@ -73,6 +73,7 @@ class CGrammar {
   char quote_ = 0;
   std::uint8_t character_ = 0;  // a character value's code
   ValueDigits digits_;
+  std::uint64_t item_line_ = 0;  // where the word began
   std::uint64_t item_column_ = 0;
   std::optional<std::uint64_t> declared_;  // NAME_len
   std::optional<unsigned char> held_;      // the first byte, until it is sure
