@@ -47,7 +47,7 @@ constexpr std::string_view comma_or_brace = "a comma or '}'";
 
 // A backslash before a line end splices the two lines into one, before anything else is read:
 // a comment, a string or a preprocessor line goes on in the next.
-void CGrammar::step(char c, Front& front) noexcept {
+void CGrammar::splice(char c, Front& front) noexcept {
   if (backslash_) {
     backslash_ = false;
     if (c == '\n') {

@@ -21,7 +21,13 @@ class CGrammar {
   CGrammar(const DialectForms& forms, bool strict) noexcept : forms_(&forms), strict_(strict) {}
 
   /// Reads c.
-  void step(char c, Front& front) noexcept;
+  void step(char c, Front& front) noexcept {
+    if (backslash_ || c == '\\') {
+      splice(c, front);  // inline, the test alone: every byte of a C listing comes here
+    } else {
+      take(c, front);
+    }
+  }
 
   /// Takes word, which began at column, as the text's first; the byte after it comes next.
   void take_first_word(std::string_view word, std::uint64_t column, Front& front) noexcept;
@@ -51,6 +57,7 @@ class CGrammar {
   // What the last token outside the initializer was, to find "= {" and "NAME_len = N".
   enum class Token : std::uint8_t { other, equals, length_name, length_equals };
 
+  void splice(char c, Front& front) noexcept;
   void take(char c, Front& front) noexcept;
   void end_word(Front& front) noexcept;
   void start_value(char c, Front& front) noexcept;

@@ -75,6 +75,7 @@ class ListingReader {
   template <bool zero_prefix>
   const char* read_value_run(const char* next, const char* end) noexcept;
   void end_run(const char* first, const char* next, std::size_t taken) noexcept;
+  const char* read_c(const char* next, const char* end) noexcept;
   void step(char c) noexcept;
   bool take_start_of_input(char c) noexcept;
 
