@@ -105,7 +105,7 @@ inline constexpr NumberForms db_numbers = {hex_prefix, hex_suffix, 10};
 /// C's and GNU as's .byte: 0x1F, 0b11 and 017 in octal.
 inline constexpr NumberForms c_numbers = {c_prefixes, {}, 8};
 
-// GNU as's .byte, in every assembler's listing: GNU as writes 'H for 'H', and '\\n.
+// GNU as's .byte, in every assembler's listing: GNU as writes 'H for 'H', and '\n.
 inline constexpr DataDirective gas_byte = {".BYTE", c_numbers, true, true};
 inline constexpr DataDirective masm_directives[] = {{"DB", masm_numbers}, gas_byte};
 inline constexpr DataDirective directives[] = {{"DB", db_numbers}, gas_byte};
@@ -128,7 +128,7 @@ inline constexpr std::string_view c_declaration_words[] = {
     "signed",  "unsigned", "char",    "const", "static", "extern", "enum",  "int8_t",
     "uint8_t", "volatile", "typedef", "int",   "void",   "struct", "size_t"};
 
-// MASM's names, which the other assemblers' take in.
+// MASM's names, which take in the other assemblers' names.
 inline constexpr std::string_view name_punctuation = "_$?@.";
 
 /// An assembler's listing whose data directives are data_directives.
