@@ -175,7 +175,8 @@ TEST(batch_test, decode_takes_one_listing_out_of_a_whole_program) {
       {{"-d", "-n", "Msg", "twice.asm"},
        "offsetdb: twice.asm:3:1: a second listing labelled Msg, after the one on line 1\n"},
       {{"-d", "-s", "nasm", "prog.asm"},  // without -n, its first definition is the listing
-       "offsetdb: prog.asm:4:14: expected a closing quote\n"},
+       "offsetdb: prog.asm:5:1: expected no second data definition (-n NAME takes one of "
+       "several)\n"},
       {{"-d", "utf16.inc"},
        "offsetdb: utf16.inc:1:1: expected UTF-8 or ANSI text, not UTF-16: save the listing as "
        "UTF-8 or ANSI\n"},

@@ -48,6 +48,13 @@ bool AssemblerGrammar::start_item(char c, Front& front) noexcept {
   return true;
 }
 
+void AssemblerGrammar::end_string(Front& front) noexcept {
+  if (directive_->strings.zero_after) {
+    *front.out++ = front.code(0);
+  }
+  state_ = State::after_value;
+}
+
 void AssemblerGrammar::take_string(char c, Front& front) noexcept {
   switch (state_) {
     case State::string_escape:
@@ -77,12 +84,20 @@ void AssemblerGrammar::take_string(char c, Front& front) noexcept {
         return;
       }
       break;
-    default:
+    case State::string_quote:
+      state_ = State::in_string;
       if (c == quote_) {
-        if (directive_->strings.zero_after) {
-          *front.out++ = front.code(0);
-        }
-        state_ = State::after_value;
+        *front.out++ = front.code(static_cast<unsigned char>(c));  // 'It''s', as MASM reads it
+        return;
+      }
+      end_string(front);
+      step(c, front);
+      return;
+    default:
+      if (c == quote_ && directive_->strings.doubled_quote) {
+        state_ = State::string_quote;
+      } else if (c == quote_) {
+        end_string(front);
       } else if (c == '\\' && directive_->strings.escapes) {
         state_ = State::string_escape;
       } else {
@@ -213,6 +228,7 @@ void AssemblerGrammar::step(char c, Front& front) noexcept {
     case State::string_escape:
     case State::string_octal:
     case State::string_hex:
+    case State::string_quote:
       take_string(c, front);
       return;
     case State::skipped:
@@ -286,6 +302,10 @@ void AssemblerGrammar::end_line(Front& front) noexcept {
     case State::string_octal:
     case State::string_hex:
       front.fail(front.column, a_closing_quote);  // GNU as takes no string across lines
+      break;
+    case State::string_quote:
+      end_string(front);
+      continued_ = false;
       break;
     case State::after_directive:
     case State::after_value:

@@ -64,6 +64,7 @@ class AssemblerGrammar {
     string_escape,    // after a backslash in it
     string_octal,     // in the digits of \101
     string_hex,       // in the digits of \x41
+    string_quote,     // after a quote in it that may be the first of two
     skipped,          // in a line of a whole program that holds none of the listing
     skipped_quoted,   // in a string or character in such a line
     skipped_comment,  // in a comment in such a line
@@ -73,6 +74,7 @@ class AssemblerGrammar {
   enum class Owner : std::uint8_t { none, wanted, other };
 
   bool start_item(char c, Front& front) noexcept;
+  void end_string(Front& front) noexcept;
   void take_string(char c, Front& front) noexcept;
   void start_word(char c, const Front& front) noexcept;
   void end_word(char next, Front& front) noexcept;

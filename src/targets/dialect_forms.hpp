@@ -54,9 +54,10 @@ struct NumberForms {
 
 /// How a data directive's strings are written, each of them bytes among its values.
 struct StringForms {
-  ByteSet quotes;           ///< Around a string; none where a directive takes no strings.
-  bool escapes = false;     ///< GNU as's backslash escapes: \n, \101, \x41, \".
-  bool zero_after = false;  ///< Each string ends in a 0 byte.
+  ByteSet quotes;              ///< Around a string; none where a directive takes no strings.
+  bool escapes = false;        ///< GNU as's backslash escapes: \n, \101, \x41, \".
+  bool zero_after = false;     ///< Each string ends in a 0 byte.
+  bool doubled_quote = false;  ///< Its quote written twice stands for itself: 'It''s'.
 };
 
 /// A data directive and how its values are written.
@@ -107,13 +108,19 @@ inline constexpr NumberForms c_numbers = {c_prefixes, {}, 8};
 
 // GNU as's .byte, in every assembler's listing: GNU as writes 'H for 'H', and '\n.
 inline constexpr DataDirective gas_byte = {".BYTE", c_numbers, true, true};
-inline constexpr DataDirective masm_directives[] = {{"DB", masm_numbers}, gas_byte};
-inline constexpr DataDirective directives[] = {{"DB", db_numbers}, gas_byte};
+// DB's strings: 'Hi' or "Hi", a quote inside written twice in MASM; a one-byte string is the
+// same byte as the character.
+inline constexpr StringForms masm_string = {ByteSet("'\""), false, false, true};
+inline constexpr StringForms nasm_string = {ByteSet("'\""), false, false, false};
+inline constexpr DataDirective masm_directives[] = {{"DB", masm_numbers, false, false, masm_string},
+                                                    gas_byte};
+inline constexpr DataDirective directives[] = {{"DB", db_numbers, false, false, nasm_string},
+                                               gas_byte};
 // GNU as's strings, .asciz and .string each ended by a 0 byte.
 inline constexpr StringForms gas_string = {ByteSet("\""), true, false};
 inline constexpr StringForms gas_string_zero = {ByteSet("\""), true, true};
 inline constexpr DataDirective gas_directives[] = {
-    {"DB", db_numbers},
+    {"DB", db_numbers, false, false, masm_string},
     gas_byte,
     {".ASCII", c_numbers, false, false, gas_string, true},
     {".ASCIZ", c_numbers, false, false, gas_string_zero, true},
