@@ -100,7 +100,7 @@ std::array<std::string_view, 10> reservation_words(Reservation reservation, Synt
   }
   std::size_t named = 0;
   for (std::size_t bit = 0; bit < row.tools.size(); ++bit) {
-    if ((reservation.tools >> bit & 1U) != 0) {
+    if ((static_cast<unsigned>(reservation.tools) >> bit & 1U) != 0) {
       if (named > 0) {
         pieces[count++] = named + 1 == tool_count ? " and " : ", ";
       }
