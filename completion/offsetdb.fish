@@ -47,11 +47,17 @@ function __offsetdb_given
     return 1
 end
 
+# Prints the lines of --list-targets of the program being completed.
+function __offsetdb_targets
+    set -l program (commandline -opc)[1]
+    command $program --list-targets 2>/dev/null; or command offsetdb --list-targets 2>/dev/null
+end
+
 # Prints the syntaxes of the processor given (all without one), each with the processors that
 # have it.
 function __offsetdb_syntaxes
     set -l cpu (__offsetdb_value cpu)
-    set -l targets (offsetdb --list-targets 2>/dev/null)
+    set -l targets (__offsetdb_targets)
     set -l syntaxes
     for line in $targets
         set -l names (string split ' ' -- (string replace -ra '[(),:]' '' -- (string split -m1 : -- $line)[1]))
@@ -75,7 +81,7 @@ end
 # syntaxes.
 function __offsetdb_cpus
     set -l syntax (__offsetdb_value syntax)
-    for line in (offsetdb --list-targets 2>/dev/null)
+    for line in (__offsetdb_targets)
         set -l parts (string split -m1 : -- $line)
         set -l syntaxes (string trim -- $parts[2])
         if test -z "$syntax"; or contains -- $syntax (string split ' ' -- $syntaxes)
