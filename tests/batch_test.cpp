@@ -254,9 +254,10 @@ TEST(batch_test, usage_errors_exit_2_and_write_nothing) {
        "offsetdb: invalid processor 'mips': x86_64 (amd64), i386, aarch64 (arm64), arm (armhf) "
        "or riscv64\n"},
       {{"--cpu=arm64", "--decoder"},  // the dialogue, which would save MASM's
-       "offsetdb: processor 'arm64' has no masm or nasm: write -s gas or -s c\n"},
+       "offsetdb: processor 'arm64' has no MASM unit or listing (-s masm is the default): add -s "
+       "gas or -s c\n"},
       {{"-o", "out", "--cpu=riscv64", "-s", "gas", "-n", "ra", "text"},
-       "offsetdb: invalid label 'ra': its assemblers or compilers reserve it\n"},
+       "offsetdb: invalid label 'ra': GNU as takes it for a register\n"},
       {{"-o", "out", "--de", "text"},
        "offsetdb: option '--de' is ambiguous; possibilities: '--decoder' '--decode'\n"},
       {{"-o", "", "text"},

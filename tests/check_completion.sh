@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Checks the bash completion: what it offers for a few partial command lines, split into words
 # as bash splits them (= is a word of its own), in a fresh directory with known files; and that
-# it offers exactly the syntaxes and processors that the program's --list-targets names.
+# it offers exactly the syntaxes and processors that the program's --list-targets names, and
+# after a processor only its syntaxes, after a syntax only the processors that have it. The
+# completion asks the program it completes, found on the PATH.
 #   check_completion.sh COMPLETION_FILE PROGRAM
 set -euo pipefail
 source "$1"
+PATH=$(dirname "$(realpath "$2")"):$PATH
 targets=$("$2" --list-targets)
 cpus=$(printf '%s\n' "$targets" | sed 's/:.*//; s/[(),]/ /g' | tr ' ' '\n' | sed '/^$/d' | sort |
   paste -sd' ')
@@ -41,4 +44,32 @@ offers "msg.inc msg.txt" --output = ""
 offers "--output=msg.inc" --output=msg.i
 offers "" -n ms
 offers "" --per-line 1
+# -d refuses --cpu, --decoder and --per-line, and they refuse -d.
+offers "--help --label= --list-targets --output= --syntax= --version -n -o -s" -d -
+offers "--label= --list-targets" --decode --l
+shaping="--cpu= --decoder --help --label= --list-targets --output= --per-line= --syntax= --version -c -n -o -s"
+offers "$shaping" --decoder -
+offers "$shaping" --cpu = arm -c 3 -
+offers "$shaping" --per-line=3 -
+offers "" --cpu arm -d
+# The processor's syntaxes, and the syntax's processors, however the option is written.
+offers "c gas" --cpu=arm -s ""
+offers "gas" --cpu arm64 -s g
+offers "c gas" --cpu = armhf --syntax = ""
+offers "--syntax=c --syntax=gas" --cpu=riscv64 --syntax=
+offers "amd64 i386 x86_64" -s masm --cpu ""
+offers "--cpu=amd64 --cpu=i386 --cpu=x86_64" -snasm --cpu=
+offers "riscv64" --syntax = gas --cpu = r
+offers "" -s masm --cpu r
+offers "$cpus" -s "" --cpu ""
+# Every pair --list-targets names, both ways.
+while IFS= read -r line; do
+  for cpu in $(printf '%s\n' "${line%%:*}" | tr -d '(),'); do
+    offers "$(printf '%s\n' ${line#*:} | sort | paste -sd' ')" --cpu="$cpu" -s ""
+  done
+done <<< "$targets"
+for syntax in $syntaxes; do
+  offers "$(printf '%s\n' "$targets" | grep -E ":.* $syntax( |\$)" | sed 's/:.*//' | tr -d '(),' |
+    tr ' ' '\n' | sed '/^$/d' | sort | paste -sd' ')" -s "$syntax" --cpu ""
+done
 echo "bash completion: as expected"

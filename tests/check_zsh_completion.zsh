@@ -2,12 +2,15 @@
 # Checks the zsh completion as a user meets it: an interactive zsh on a pseudo-terminal (the
 # zsh/zpty module) is typed a partial command line and a tab, in a fresh directory with known
 # files, and every match the completion adds is written down as zsh adds it. The syntaxes and
-# processors offered must be exactly those the program's --list-targets names.
+# processors offered must be exactly those the program's --list-targets names, and after a
+# processor only its syntaxes, after a syntax only the processors that have it. The completion
+# asks the program it completes, found on the PATH.
 #   check_zsh_completion.zsh COMPLETION_DIRECTORY PROGRAM
 emulate -L zsh
 setopt err_exit
 zmodload zsh/zpty
 completions=${1:A}
+path=(${2:A:h} $path)
 targets=("${(@f)$($2 --list-targets)}")
 cpus=$(print -rl -- ${targets%%:*} | tr -d '(),' | tr ' ' '\n' | sed '/^$/d' | sort | paste -sd' ')
 syntaxes=$(print -rl -- ${targets#*:} | tr ' ' '\n' | sed '/^$/d' | sort -u | paste -sd' ')
@@ -55,4 +58,26 @@ offers "msg.inc msg.txt" "offsetdb ms"
 offers "msg.inc msg.txt" "offsetdb --output="
 offers "msg.inc" "offsetdb -o msg.i"
 offers "" "offsetdb -n ms"
+# -d refuses --cpu, --decoder and --per-line, and they refuse -d.
+offers "--label --list-targets" "offsetdb -d --l"
+offers "" "offsetdb --decode --cpu"
+offers "--decoder" "offsetdb --cpu=arm --dec"
+offers "--decoder" "offsetdb --per-line=3 --dec"
+# The processor's syntaxes, and the syntax's processors, however the option is written.
+offers "c gas" "offsetdb --cpu=arm -s "
+offers "gas" "offsetdb --cpu arm64 -s g"
+offers "c gas" "offsetdb --cpu=armhf --syntax="
+offers "amd64 i386 x86_64" "offsetdb -s masm --cpu="
+offers "amd64 i386 x86_64" "offsetdb --syntax=nasm --cpu "
+offers "riscv64" "offsetdb -sgas --cpu=r"
+# Every pair --list-targets names, both ways.
+for line in $targets; do
+  for cpu in ${=${${line%%:*}//[(),]/ }}; do
+    offers "$(print -rl -- ${=${line#*:}} | sort | paste -sd' ')" "offsetdb --cpu=$cpu -s "
+  done
+done
+for syntax in ${=syntaxes}; do
+  offers "$(print -rl -- $targets | grep -E ":.* $syntax( |\$)" | sed 's/:.*//' | tr -d '(),' |
+    tr ' ' '\n' | sed '/^$/d' | sort | paste -sd' ')" "offsetdb -s $syntax --cpu="
+done
 print "zsh completion: as expected"

@@ -32,6 +32,9 @@ std::string message_of(const UsageError& error) {
     message.append(1, '\'').append(error.subject).append(1, '\'');
   }
   message.append(error.detail);
+  for (const std::string_view piece : error.more) {
+    message.append(piece);
+  }
   if (!error.possibilities.front().empty()) {
     message.append("; possibilities:");
     for (const std::string_view name : error.possibilities) {
@@ -97,7 +100,11 @@ TEST(options_test, usage_errors_name_the_problem) {
   const std::string label_rule =
       ": a letter or '_' first, then letters, digits and '_', at most 240";
   const std::string count_rule = " for --per-line: a number from 1 to 65535";
-  const std::string reserved = ": its assemblers or compilers reserve it";
+  const std::string compiler_names =
+      ": C keeps names that begin with '__', or '_' and a capital, for the compiler";
+  const std::string declared = ": gcc and g++ take it for a name the standard headers declare";
+  const std::string preprocessed = ": gcc predefines it as a macro for ";
+  const std::string through = ", and .S files go through the C preprocessor";
   const std::string processors = ": x86_64 (amd64), i386, aarch64 (arm64), arm (armhf) or riscv64";
   const std::string shapes =
       "--per-line, --decoder and --cpu shape a listing; they do not apply to --decode";
@@ -155,26 +162,49 @@ TEST(options_test, usage_errors_name_the_problem) {
       {{"-d", "--", ""}, "invalid file name '': name a FILE to read, or - for standard input"},
       {{"-s", "fasm"}, "invalid syntax 'fasm': masm, nasm, gas or c"},
       {{"--syntax="}, "invalid syntax '': masm, nasm, gas or c"},
-      {{"-n", "db"}, "invalid label 'db'" + reserved},
-      {{"-n", "RAX", "x"}, "invalid label 'RAX'" + reserved},
-      {{"-s", "nasm", "-n", "xmm15"}, "invalid label 'xmm15'" + reserved},
-      {{"-s", "gas", "-n", "Byte"}, "invalid label 'Byte'" + reserved},
-      {{"-s", "masm", "-n", "r8d"}, "invalid label 'r8d'" + reserved},
-      {{"-s", "c", "-n", "int"}, "invalid label 'int'" + reserved},
-      {{"-s", "c", "-n", "class"}, "invalid label 'class'" + reserved},
-      {{"-s", "c", "-n", "__x"}, "invalid label '__x'" + reserved},
-      {{"-s", "c", "-n", "_Bool"}, "invalid label '_Bool'" + reserved},
-      {{"-s", "c", "-n", "printf"}, "invalid label 'printf'" + reserved},
-      {{"-s", "c", "-n", "sqrtf"}, "invalid label 'sqrtf'" + reserved},
-      {{"-s", "nasm", "-n", "wrt"}, "invalid label 'wrt'" + reserved},
-      {{"-s", "nasm", "-n", "Use32"}, "invalid label 'Use32'" + reserved},
-      {{"-n", "IF"}, "invalid label 'IF'" + reserved},
+      {{"-n", "db"}, "invalid label 'db': llvm-ml and yasm take it for a directive or operator"},
+      {{"-n", "RAX", "x"}, "invalid label 'RAX': MASM takes it for a register"},
+      {{"-s", "nasm", "-n", "xmm15"},
+       "invalid label 'xmm15': nasm and fasm take it for a register"},
+      {{"-s", "gas", "-n", "Byte"},
+       "invalid label 'Byte': an assembler of x86_64 takes it for a directive or operator"},
+      {{"-s", "masm", "-n", "r8d"}, "invalid label 'r8d': MASM takes it for a register"},
+      {{"-s", "c", "-n", "int"}, "invalid label 'int': gcc and g++ take it for a keyword"},
+      {{"-s", "c", "-n", "class"}, "invalid label 'class': g++ takes it for a keyword"},
+      {{"-s", "c", "-n", "__x"}, "invalid label '__x'" + compiler_names},
+      {{"-s", "c", "-n", "_Bool"}, "invalid label '_Bool'" + compiler_names},
+      {{"-s", "c", "-n", "printf"}, "invalid label 'printf'" + declared},
+      {{"-s", "c", "-n", "sqrtf"}, "invalid label 'sqrtf'" + declared},
+      {{"-s", "nasm", "-n", "wrt"},
+       "invalid label 'wrt': nasm and yasm take it for a directive or operator"},
+      {{"-s", "nasm", "-n", "Use32"},
+       "invalid label 'Use32': nasm and fasm take it for a directive or operator"},
+      {{"-n", "IF"}, "invalid label 'IF': llvm-ml takes it for a directive or operator"},
+      {{"-s", "nasm", "-n", "mov"},
+       "invalid label 'mov': nasm, yasm and fasm take it for an instruction"},
+      {{"-n", "mov"}, "invalid label 'mov': yasm takes it for an instruction"},
+      {{"-n", "comment"}, "invalid label 'comment': llvm-ml takes it for a keyword"},
+      {{"-n", "__FILE__"}, "invalid label '__FILE__': yasm takes it for a macro"},
+      {{"-s", "nasm", "-n", "__FILE__"},
+       "invalid label '__FILE__': nasm, yasm and fasm take it for a macro"},
+      {{"-s", "c", "-n", "EOF"}, "invalid label 'EOF': gcc and g++ take it for a macro"},
+      {{"-s", "gas", "-n", "linux"}, "invalid label 'linux'" + preprocessed + "x86_64" + through},
+      {{"-s", "gas", "--decoder", "-n", "__FILE__"},
+       "invalid label '__FILE__'" + preprocessed + "x86_64" + through},
+      {{"-s", "gas", "--cpu=i386", "-n", "i386"},
+       "invalid label 'i386'" + preprocessed + "i386" + through},
+      {{"-s", "gas", "--cpu=arm64", "-n", "__aarch64__"},
+       "invalid label '__aarch64__'" + preprocessed + "aarch64" + through},
       {{"--cpu=sparc"}, "invalid processor 'sparc'" + processors},
       {{"--cpu="}, "invalid processor ''" + processors},
       {{"--cpu", "X86_64"}, "invalid processor 'X86_64'" + processors},
-      {{"--cpu=aarch64"}, "processor 'aarch64' has no masm or nasm: write -s gas or -s c"},
+      {{"--cpu=aarch64"},
+       "processor 'aarch64' has no MASM unit or listing (-s masm is the default): add -s gas or "
+       "-s c"},
       {{"--cpu=riscv64", "-s", "nasm", "in"},
-       "processor 'riscv64' has no masm or nasm: write -s gas or -s c"},
+       "processor 'riscv64' has no nasm unit or listing: write -s gas or -s c instead"},
+      {{"-s", "masm", "--cpu=armhf", "--decoder"},
+       "processor 'armhf' has no MASM unit or listing: write -s gas or -s c instead"},
       {{"-d", "--cpu=arm"}, shapes},
       {{"--cpu=i386", "--decoder", "-n", std::string(240, 'x')},
        "invalid label '" + std::string(240, 'x') +
@@ -223,8 +253,8 @@ TEST(options_test, processors_have_their_own_registers) {
     for (const char* label : labels) {
       SCOPED_TRACE(std::string(cpu) + " " + label);
       const Options options = parse({std::string("--cpu=") + cpu, "-s", "gas", "-n", label});
-      EXPECT_EQ(message_of(options.error), "invalid label '" + std::string(label) +
-                                               "': its assemblers or compilers reserve it");
+      EXPECT_EQ(message_of(options.error),
+                "invalid label '" + std::string(label) + "': GNU as takes it for a register");
     }
   }
 }

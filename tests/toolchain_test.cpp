@@ -553,26 +553,127 @@ std::string standard_headers() {
   return includes;
 }
 
-// Labels that a unit alone would take but a program would not: refused, each with the syntax
-// whose tools reserve it.
+// Labels that a unit alone would take but a program would not: refused, each with the tools
+// that take it for something else, and what.
 TEST(label_test, labels_the_tools_reserve_are_refused) {
-  const std::pair<const char*, const char*> reserved[] = {
-      {"c", "EOF"},         {"c", "stdin"},      {"c", "FILE"},        {"c", "errno"},
-      {"c", "time"},        {"c", "rand"},       {"c", "qsort"},       {"c", "uint8_t"},
-      {"c", "CHAR_BIT"},    {"c", "linux"},      {"c", "unix"},        {"c", "i386"},
-      {"c", "std"},         {"c", "nullptr_t"},  {"c", "max_align_t"}, {"c", "printf"},
-      {"nasm", "mov"},      {"nasm", "NOP"},     {"nasm", "ret"},      {"nasm", "push"},
-      {"nasm", "int"},      {"nasm", "loop"},    {"nasm", "__FILE__"}, {"nasm", "__LINE__"},
-      {"nasm", "__BITS__"}, {"masm", "comment"}, {"masm", "ifdef"},    {"masm", "mov"},
+  const std::string declared = "gcc and g++ take it for a name the standard headers declare";
+  const std::string both_macro = "gcc and g++ take it for a macro";
+  const std::string nasm_instruction = "nasm, yasm and fasm take it for an instruction";
+  struct Case {
+    const char* syntax;
+    const char* label;
+    std::string reason;
   };
-  for (const auto& [syntax, label] : reserved) {
-    SCOPED_TRACE(std::string(syntax) + " " + label);
+  const Case reserved[] = {
+      {"c", "EOF", both_macro},
+      {"c", "stdin", both_macro},
+      {"c", "FILE", declared},
+      {"c", "errno", both_macro},
+      {"c", "time", declared},
+      {"c", "rand", declared},
+      {"c", "qsort", declared},
+      {"c", "uint8_t", declared},
+      {"c", "CHAR_BIT", both_macro},
+      {"c", "linux", "gcc takes it for a macro"},
+      {"c", "unix", "gcc takes it for a macro"},
+      {"c", "i386", "gcc takes it for a macro"},
+      {"c", "std", "g++ takes it for a name the standard headers declare"},
+      {"c", "nullptr_t", "g++ takes it for a name the standard headers declare"},
+      {"c", "max_align_t", declared},
+      {"c", "printf", declared},
+      {"nasm", "mov", nasm_instruction},
+      {"nasm", "NOP", nasm_instruction},
+      {"nasm", "ret", nasm_instruction},
+      {"nasm", "push", nasm_instruction},
+      {"nasm", "int", nasm_instruction},
+      {"nasm", "loop", nasm_instruction},
+      {"nasm", "__FILE__", "nasm, yasm and fasm take it for a macro"},
+      {"nasm", "__LINE__", "nasm, yasm and fasm take it for a macro"},
+      {"nasm", "__BITS__", "nasm takes it for a macro"},
+      {"masm", "comment", "llvm-ml takes it for a keyword"},
+      {"masm", "ifdef", "llvm-ml takes it for a keyword"},
+      {"masm", "mov", "yasm takes it for an instruction"},
+  };
+  for (const Case& c : reserved) {
+    SCOPED_TRACE(std::string(c.syntax) + " " + c.label);
     const TempDir dir;
-    const Outcome run = run_program(dir, {.input = "Hi", .args = {"-s", syntax, "-n", label, "-"}});
+    const Outcome run =
+        run_program(dir, {.input = "Hi", .args = {"-s", c.syntax, "-n", c.label, "-"}});
     EXPECT_EQ(run.exit_status, 2);
-    EXPECT_EQ(run.errors, "offsetdb: invalid label '" + std::string(label) +
-                              "': its assemblers or compilers reserve it\n"
-                              "Try 'offsetdb --help' for more information.\n");
+    EXPECT_EQ(run.errors, "offsetdb: invalid label '" + std::string(c.label) + "': " + c.reason +
+                              "\nTry 'offsetdb --help' for more information.\n");
+  }
+}
+
+// A GNU as unit kept as .S goes through the C preprocessor when gcc -c builds it: a label that
+// it predefines as a macro for the processor is refused, with or without --decoder, and one
+// beside it builds that way, links and decodes. Every macro the processor's compiler predefines
+// now is refused, so that the table is as current as the compiler.
+TEST(label_test, labels_the_c_preprocessor_takes_are_refused_in_gas) {
+  const std::pair<const char*, std::vector<std::pair<const char*, const char*>>> cases[] = {
+      {"x86_64",
+       {{"linux", "linux_"},
+        {"unix", "unix1"},
+        {"__x86_64__", "x86_64__"},
+        {"__FILE__", "__file__"},
+        {"__LINE__", "LINE"}}},
+      {"i386", {{"i386", "i386_"}, {"__i386", "i386__"}, {"linux", "Linux"}}},
+      {"aarch64", {{"__aarch64__", "aarch64"}, {"__ARM_ARCH", "ARM_ARCH"}}},
+      {"arm", {{"__arm__", "arm"}, {"__ARMEL__", "ARMEL"}}},
+      {"riscv64", {{"__riscv", "riscv"}, {"__riscv_xlen", "riscv_xlen"}}},
+  };
+  for (const auto& [cpu, labels] : cases) {
+    const Processor* processor = processor_named(cpu);
+    ASSERT_NE(processor, nullptr) << cpu;
+    ASSERT_TRUE(has_preprocessor_names(*cpu_named(cpu))) << cpu;
+    std::vector<Command> tools = {{processor->compiler}};
+    if (!processor->run.empty()) {
+      tools.push_back(processor->run);
+    }
+    if (lacks_tools(tools)) {
+      continue;
+    }
+    const TempDir dir;
+    const ToolRun macros =
+        run_tool(dir, {processor->compiler, "-dM", "-E", "-x", "assembler-with-cpp", "/dev/null"});
+    ASSERT_EQ(macros.exit_status, 0);
+    std::istringstream lines(macros.output);
+    for (std::string define, name; lines >> define >> name && std::getline(lines, define);) {
+      name = name.substr(0, name.find('('));
+      EXPECT_TRUE(is_reserved_label(name, Syntax::gas, *cpu_named(cpu))) << cpu << " " << name;
+    }
+    for (const auto& [macro, beside] : labels) {
+      SCOPED_TRACE(std::string(cpu) + " " + macro);
+      write_file(dir.file("text"), "Hi");
+      for (const bool decoder : {false, true}) {
+        std::vector<std::string> args = {
+            "--cpu=" + std::string(cpu), "-s", "gas", "-n", macro, "text"};
+        if (decoder) {
+          args.insert(args.begin(), "--decoder");
+        }
+        const Outcome run = run_program(dir, {.args = args});
+        EXPECT_EQ(run.exit_status, 2);
+        EXPECT_EQ(run.errors, "offsetdb: invalid label '" + std::string(macro) +
+                                  "': gcc predefines it as a macro for " + cpu +
+                                  ", and .S files go through the C preprocessor\n"
+                                  "Try 'offsetdb --help' for more information.\n");
+      }
+      ASSERT_EQ(run_program(dir, {.args = {"--cpu=" + std::string(cpu), "-s", "gas", "--decoder",
+                                           "-n", beside, "-o", "unit.S", "text"}})
+                    .exit_status,
+                0);
+      Command link = {processor->compiler, "-Wall", "-Werror", "-DLABEL=" + std::string(beside)};
+      link.insert(link.end(), processor->drivers.front().begin(), processor->drivers.front().end());
+      link.insert(link.end(),
+                  {"-Wl,--fatal-warnings", "-o", "{dir}/program", "{source}/decoder_driver.c",
+                   "{source}/harness/" + processor->harness + ".S", "{dir}/unit.o"});
+      run_all(dir, {{processor->compiler, "-c", "-Wa,--fatal-warnings", "-o", "{dir}/unit.o",
+                     "{dir}/unit.S"},
+                    link});
+      Command program = processor->run;
+      program.push_back(dir.file("program"));
+      EXPECT_EQ(run_tool(dir, program).output, "Hi");
+    }
   }
 }
 

@@ -18,6 +18,14 @@
 # stops if one ever fails, since the program has no table for them (it refuses their register
 # names by rule, as it does x86's, although their tools take them for symbols where a symbol
 # may stand).
+# Beside each name, a mark: which of the syntax's tools refused it (a bit each, in the order of
+# the tools named below) and what they take it for, classified by GNU as for the assemblers'
+# words (a register when `push %NAME` finds no bad register, an instruction when NAME alone is
+# no unknown instruction) and by gcc -dM for C's macros. The kinds are the numbers of
+# ReservedKind in src/targets/target_types.hpp.
+# GNU as kept as .S: gcc -c runs the C preprocessor first, so every name that the processor's
+# C compiler predefines (-dM -E of assembler-with-cpp) and every standard macro that does not
+# pass through to the object as a label is refused for gas, a table for each processor.
 set -euo pipefail
 program=$(realpath "$1")
 cd "$(dirname "$0")/.."
@@ -39,14 +47,18 @@ c_modes=("gcc -Wall -Werror" "gcc -std=c11 -Wall -Wextra -pedantic -Werror"
 implementation='^(__|_[A-Z])'  # refused by rule already
 : > "$work/c_macros"
 : > "$work/c_text"
+: > "$work/c_tagged"
+c_tool() {  # the bit of the C tool a mode runs: 1 gcc, 2 g++
+  if [[ $1 == g++* ]]; then echo 2; else echo 1; fi
+}
 for mode in "${c_modes[@]}"; do
-  $mode -dM -E "$work/all.h" | awk '{ sub(/\(.*/, "", $2); print $2 }' >> "$work/c_macros"
+  $mode -dM -E "$work/all.h" | awk '{ sub(/\(.*/, "", $2); print $2 }' |
+    tee -a "$work/c_macros" | sed "s/\$/ $(c_tool "$mode")/" >> "$work/c_tagged"
   $mode -E -P "$work/all.h" >> "$work/c_text"
 done
 cat "$work/c_macros" >> "$work/c_text"
 grep -oE '[A-Za-z_][A-Za-z0-9_]*' "$work/c_text" | grep -vE "$implementation" | sort -u \
   > "$work/c_candidates"
-grep -vE "$implementation" "$work/c_macros" | sort -u > "$work/c_refused"
 for mode in "${c_modes[@]}"; do
   open= close= skip=$(wc -l < "$work/all.h")
   if [[ $mode == g++* ]]; then
@@ -60,10 +72,11 @@ for mode in "${c_modes[@]}"; do
   } > "$work/unit.c"
   { $mode -fsyntax-only -fmax-errors=0 "$work/unit.c" 2>&1 || true; } |
     sed -n 's/^[^:]*unit\.c:\([0-9]*\):[0-9]*: error:.*/\1/p' | sort -un |
-    while read -r line; do sed -n "$((line - skip))p" "$work/c_candidates"; done \
-    >> "$work/c_refused"
+    while read -r line; do sed -n "$((line - skip))p" "$work/c_candidates"; done |
+    sed "s/\$/ $(c_tool "$mode")/" >> "$work/c_tagged"
 done
-sort -u -o "$work/c_refused" "$work/c_refused"
+grep -vE "$implementation" "$work/c_tagged" > "$work/c_refused_tagged"
+sort -u "$work/c_macros" > "$work/c_macro_names"
 
 # --- the assemblers --------------------------------------------------------------------------
 {
@@ -87,38 +100,52 @@ done
 
 # The candidates that a tool refuses, one run each: in a file of many, one that opens a
 # construct (COMMENT, struc, absolute) would make every later one fail.
-refused_alone() {  # refused_alone TEMPLATE COMMAND...
-  local template=$1
-  shift
-  export placeholder template work
+refused_alone() {  # refused_alone TEMPLATE TOOL_BIT COMMAND...: each refused name and the bit
+  local template=$1 bit=$2
+  shift 2
+  export placeholder template work bit
   xargs -P "$jobs" -I '{}' sh -c '
     dir=$(mktemp -d "$work/one.XXXXXX")
     sed "s/$placeholder/{}/g" "$template" > "$dir/one.asm"
-    cd "$dir" && '"$*"' > /dev/null 2>&1 || echo "{}"
+    cd "$dir" && '"$*"' > /dev/null 2>&1 || echo "{} $bit"
     rm -rf "$dir"' < "$work/asm_candidates"
 }
 
 printf '.data\n' > "$work/listing32.masm"
 cat "$work/listing.masm" >> "$work/listing32.masm"
 printf '\nEND\n' >> "$work/listing32.masm"
+# The tools of each syntax, in the order of their bits; the program names them in this order.
 {
-  refused_alone "$work/unit.masm" llvm-ml-14 -m64 /c /Foone.obj one.asm
-  refused_alone "$work/listing32.masm" llvm-ml-14 -m32 /c /Foone.obj one.asm
-  refused_alone "$work/unit32.masm" llvm-ml-14 -m32 /c /Foone.obj one.asm
-  refused_alone "$work/listing.masm" yasm -f bin -o one.bin one.asm
-} | sort -u > "$work/masm_refused"
+  refused_alone "$work/unit.masm" 1 llvm-ml-14 -m64 /c /Foone.obj one.asm
+  refused_alone "$work/listing32.masm" 1 llvm-ml-14 -m32 /c /Foone.obj one.asm
+  refused_alone "$work/unit32.masm" 1 llvm-ml-14 -m32 /c /Foone.obj one.asm
+  refused_alone "$work/listing.masm" 2 yasm -f bin -o one.bin one.asm
+} > "$work/masm_tagged"
 {
-  refused_alone "$work/listing.nasm" nasm -f bin -w+all -Werror -o one.bin one.asm
-  refused_alone "$work/unit.nasm" nasm -f elf64 -w+all -Werror -o one.o one.asm
-  refused_alone "$work/unit32.nasm" nasm -f elf32 -w+all -Werror -o one.o one.asm
-  refused_alone "$work/listing.nasm" yasm -f bin -o one.bin one.asm
-  refused_alone "$work/listing.nasm" fasm -m 65536 one.asm one.bin
-} | sort -u > "$work/nasm_refused"
+  refused_alone "$work/listing.nasm" 1 nasm -f bin -w+all -Werror -o one.bin one.asm
+  refused_alone "$work/unit.nasm" 1 nasm -f elf64 -w+all -Werror -o one.o one.asm
+  refused_alone "$work/unit32.nasm" 1 nasm -f elf32 -w+all -Werror -o one.o one.asm
+  refused_alone "$work/listing.nasm" 2 yasm -f bin -o one.bin one.asm
+  refused_alone "$work/listing.nasm" 4 fasm -m 65536 one.asm one.bin
+} > "$work/nasm_tagged"
 {
-  refused_alone "$work/listing.gas" as --64 --fatal-warnings -o one.o one.asm
-  refused_alone "$work/unit.gas" as --64 --fatal-warnings -o one.o one.asm
-  refused_alone "$work/unit32.gas" as --32 --fatal-warnings -o one.o one.asm
-} | sort -u > "$work/gas_refused"
+  refused_alone "$work/listing.gas" 1 as --64 --fatal-warnings -o one.o one.asm
+  refused_alone "$work/unit.gas" 1 as --64 --fatal-warnings -o one.o one.asm
+  refused_alone "$work/unit32.gas" 1 as --32 --fatal-warnings -o one.o one.asm
+} > "$work/gas_tagged"
+
+# What GNU as takes each x86 word for: the numbers of the lines where it finds no such register
+# (or instruction), in both its modes, are the words that are none.
+none_in_both() {  # none_in_both HEAD FORM ERROR: the words GNU as, 64- and 32-bit, finds none of
+  { echo "$1"; sed "$2" "$work/asm_candidates"; } > "$work/forms.s"
+  for mode in --64 --32; do
+    { as "$mode" -o "$work/forms.o" "$work/forms.s" 2>&1 || true; } |
+      sed -n "s/^[^:]*forms\.s:\([0-9]*\): Error: $3.*/\1/p" | sort -u
+  done | sort | uniq -d | while read -r line; do sed -n "$((line - 1))p" "$work/asm_candidates"; done |
+    sort -u
+}
+none_in_both .att_syntax 's/.*/\tpush %&/' 'bad register name' > "$work/no_register"
+none_in_both '.intel_syntax noprefix' 's/.*/\t&/' 'no such instruction' > "$work/no_instruction"
 
 # A label opens no construct in GNU as, so one file holds the units of every candidate.
 for target in aarch64:aarch64-linux-gnu:'adrp x1, %s\n ldr x1, =%s\n bl %s_decode\n .ltorg\n' \
@@ -141,10 +168,68 @@ done
 
 # A table without a pointer per name, which the loader would have to relocate at every start:
 # the names one after the other, and where each begins, with the end of the last at the end.
-table() {  # table NAME FILE ATTRIBUTES
+# Each name's mark: its kind times 16 and the bits of the tools that refused it.
+mark() {  # mark TAGGED KIND_COMMAND: the sorted names and their marks, from "name bit" lines
+  local name tools
+  awk '!(($1, $2) in seen) { seen[$1, $2]; bits[$1] += $2 } END { for (n in bits) print n, bits[n] }' \
+    "$1" | sort |
+    while read -r name tools; do echo "$name $((($($2 "$name") << 4) | tools))"; done
+}
+asm_kind() {  # register 0, instruction 1, macro 5, a word of the tools' own 3
+  if grep -qxF "$1" "$work/nasm_macros"; then echo 5
+  elif ! grep -qxF "$1" "$work/no_register"; then echo 0
+  elif ! grep -qxF "$1" "$work/no_instruction"; then echo 1
+  else echo 3; fi
+}
+c_kind() {  # a macro 5, a name the headers declare 6
+  if grep -qxF "$1" "$work/c_macro_names"; then echo 5; else echo 6; fi
+}
+mark "$work/c_refused_tagged" c_kind > "$work/c_marked"
+for syntax in masm nasm gas; do mark "$work/${syntax}_tagged" asm_kind > "$work/${syntax}_marked"; done
+for syntax in c masm nasm gas; do cut -d' ' -f1 "$work/${syntax}_marked" > "$work/${syntax}_refused"; done
+
+# GNU as kept as .S, for each processor that has it: its C compiler's predefined macros, and the
+# standard macros that do not reach the object as the label they stand for.
+standard_macros=(__FILE__ __LINE__ __DATE__ __TIME__ __TIMESTAMP__ __COUNTER__ __INCLUDE_LEVEL__
+  __BASE_FILE__ __FILE_NAME__ __has_include __has_include_next __has_attribute
+  __has_cpp_attribute __has_builtin _Pragma __VA_ARGS__ __VA_OPT__ defined)
+compilers=(x86_64:x86_64-linux-gnu-gcc i386:i686-linux-gnu-gcc aarch64:aarch64-linux-gnu-gcc
+  arm:arm-linux-gnueabihf-gcc riscv64:riscv64-linux-gnu-gcc)
+: > "$work/cpp_tagged"
+cpp_cpus=()
+while read -r line; do
+  cpu=${line%%[ :]*}
+  [[ " ${line#*:} " == *" gas "* ]] || continue
+  compiler=
+  for pair in "${compilers[@]}"; do [ "${pair%%:*}" != "$cpu" ] || compiler=${pair#*:}; done
+  [ -n "$compiler" ] || { echo "no C compiler known for $cpu, which has gas" >&2; exit 1; }
+  cpp_cpus+=("$cpu")
+  "$program" -s gas --cpu="$cpu" -n "$placeholder" --decoder -o "$work/unit_$cpu.S" "$work/text"
+  {
+    "$compiler" -dM -E -x assembler-with-cpp /dev/null | awk '{ sub(/\(.*/, "", $2); print $2 }'
+    for macro in "${standard_macros[@]}"; do
+      dir=$(mktemp -d "$work/cpp.XXXXXX")
+      sed "s/$placeholder/$macro/g" "$work/unit_$cpu.S" > "$dir/unit.S"
+      if ! "$compiler" -c -o "$dir/unit.o" "$dir/unit.S" 2> /dev/null ||
+        ! nm "$dir/unit.o" | grep -qE " $macro\$"; then
+        echo "$macro"
+      fi
+    done
+  } | sort -u | sed "s/\$/ $((1 << ${#cpp_cpus[@]} - 1))/" >> "$work/cpp_tagged"
+done < <("$program" --list-targets)
+awk '{ bits[$1] += $2 } END { for (n in bits) print n, bits[n] }' "$work/cpp_tagged" | sort \
+  > "$work/cpp_marked"
+cut -d' ' -f1 "$work/cpp_marked" > "$work/cpp_refused"
+
+table() {  # table NAME FILE ATTRIBUTES [MARKED [MARK_TYPE]]
   echo "$3 constexpr char $1_names[] ="
   if [ -s "$2" ]; then sed 's/.*/    "&"/' "$2"; else echo '    ""'; fi
   echo "    ;"
+  if [ -n "${4-}" ]; then
+    echo "OFFSETDB_WITH_THEM constexpr std::array<std::${5-uint8_t}, $(wc -l < "$4")> $1_marks = {"
+    if [ -s "$4" ]; then cut -d' ' -f2 "$4" | sed 's/.*/    &,/'; fi
+    echo "};"
+  fi
   echo "OFFSETDB_WITH_THEM constexpr std::array<std::uint16_t, $(($(wc -l < "$2") + 1))> $1_starts = {"
   awk 'BEGIN { at = 0 } { printf "    %d,\n", at; at += length($0) }
     END { printf "    %d,\n", at; if (at > 65535) exit 1 }' "$2"  # the starts are 16-bit
@@ -155,7 +240,10 @@ table() {  # table NAME FILE ATTRIBUTES
   echo "// The names each syntax's tools refuse as a label, derived from the tools themselves by"
   echo "// tools/derive_reserved_names.sh: do not edit. Each table is sorted; the assemblers' words"
   echo "// are in lower case and refused in any case, nasm's macros as they are written. A table is"
-  echo "// NAME_names, the names one after the other, and NAME_starts, where each begins."
+  echo "// NAME_names, the names one after the other, and NAME_starts, where each begins; NAME_marks"
+  echo "// holds each name's kind (a ReservedKind) times 16 and the bits of the tools that refused it."
+  echo "// cpp_names are the macros that gcc -c of a .S file predefines, each marked with a bit for"
+  echo "// each processor of cpp_cpus that it predefines it for."
   echo "// From: $(gcc --version | head -1); $(nasm -v); $(yasm --version | head -1);"
   fasm_version=$( (fasm 2>&1 || true) | sed -n 's/^flat assembler  version //p')
   llvm_version=$(dpkg-query -W -f='${Version}' llvm-14 2>/dev/null || echo 14)
@@ -178,10 +266,14 @@ table() {  # table NAME FILE ATTRIBUTES
   echo
   echo "namespace offsetdb::reserved_names {"
   echo
-  table c "$work/c_refused" OFFSETDB_APART
-  table masm "$work/masm_refused" OFFSETDB_WITH_THEM
-  table nasm "$work/nasm_refused" OFFSETDB_WITH_THEM
-  table gas "$work/gas_refused" OFFSETDB_WITH_THEM
+  table c "$work/c_refused" OFFSETDB_APART "$work/c_marked"
+  table masm "$work/masm_refused" OFFSETDB_WITH_THEM "$work/masm_marked"
+  table nasm "$work/nasm_refused" OFFSETDB_WITH_THEM "$work/nasm_marked"
+  table gas "$work/gas_refused" OFFSETDB_WITH_THEM "$work/gas_marked"
+  echo "inline constexpr const char* cpp_cpus[] = {"
+  printf '    "%s",\n' "${cpp_cpus[@]}"
+  echo "};"
+  table cpp "$work/cpp_refused" OFFSETDB_WITH_THEM "$work/cpp_marked" uint32_t
   echo "}  // namespace offsetdb::reserved_names"
 } > "$out"
 wc -l "$work"/*_refused

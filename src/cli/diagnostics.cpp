@@ -75,6 +75,9 @@ void report_usage(const UsageError& error) noexcept {
     write_name(errors, error.subject, true);
   }
   errors.write(error.detail);
+  for (const std::string_view piece : error.more) {
+    errors.write(piece);
+  }
   if (!error.possibilities.front().empty()) {
     errors.write("; possibilities:");
     for (const std::string_view name : error.possibilities) {

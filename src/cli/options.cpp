@@ -68,6 +68,73 @@ Options usage_error(std::string_view problem, std::string_view subject,
   return options;
 }
 
+// What the tools take a reserved label for, in pieces: "nasm, yasm and fasm", " take it for ",
+// "an instruction". Named by the tools that refused it where the table says which, else by the
+// syntax's own name.
+std::array<std::string_view, 10> reservation_words(Reservation reservation, Syntax syntax,
+                                                   Cpu cpu) noexcept {
+  std::array<std::string_view, 10> pieces{};
+  std::size_t count = 0;
+  const SyntaxRow& row = row_of(syntax);
+  if (reservation.kind == ReservedKind::predefined_by_cpp) {
+    pieces = {"gcc predefines it as a macro for ", row_of(cpu).name,
+              ", and .S files go through the C preprocessor"};
+    return pieces;
+  }
+  if (reservation.kind == ReservedKind::compiler_name) {
+    pieces = {row.title,
+              " keeps names that begin with '__', or '_' and a capital, for the compiler"};
+    return pieces;
+  }
+  // Counted by hand: std::popcount would call libgcc's, and load libgcc_s with it.
+  std::size_t tool_count = 0;
+  for (unsigned bits = reservation.tools; bits != 0; bits &= bits - 1) {
+    ++tool_count;
+  }
+  if (tool_count == 0 && reservation.kind == ReservedKind::directive) {
+    // The processor's words fail one of its assemblers at least, not each.
+    pieces[count++] = "an assembler of ";
+    pieces[count++] = row_of(cpu).name;
+  } else if (tool_count == 0) {
+    pieces[count++] = row.title;
+  }
+  std::size_t named = 0;
+  for (std::size_t bit = 0; bit < row.tools.size(); ++bit) {
+    if ((static_cast<unsigned>(reservation.tools) >> bit & 1U) != 0) {
+      if (named > 0) {
+        pieces[count++] = named + 1 == tool_count ? " and " : ", ";
+      }
+      pieces[count++] = row.tools[bit];
+      ++named;
+    }
+  }
+  pieces[count++] = tool_count > 1 ? " take it for " : " takes it for ";
+  switch (reservation.kind) {
+    case ReservedKind::register_name:
+      pieces[count] = "a register";
+      break;
+    case ReservedKind::instruction:
+      pieces[count] = "an instruction";
+      break;
+    case ReservedKind::directive:
+      pieces[count] = "a directive or operator";
+      break;
+    case ReservedKind::keyword:
+      pieces[count] = "a keyword";
+      break;
+    case ReservedKind::macro:
+      pieces[count] = "a macro";
+      break;
+    case ReservedKind::declared_name:
+      pieces[count] = "a name the standard headers declare";
+      break;
+    case ReservedKind::compiler_name:
+    case ReservedKind::predefined_by_cpp:
+      break;
+  }
+  return pieces;
+}
+
 // Every byte value once, so that a single letter can be named by a view that stays valid.
 constexpr auto every_byte = [] {
   std::array<char, 256> bytes{};
@@ -216,8 +283,13 @@ Options parse_options(int argc, char* argv[]) noexcept {
   }
   if (cpu_name != nullptr && options.mode != Mode::decode &&
       !supports(options.style.cpu, options.style.syntax)) {
-    return usage_error("processor ", cpu_name,
-                       target_texts::missing_syntaxes[static_cast<std::size_t>(options.style.cpu)]);
+    const auto cpu = static_cast<std::size_t>(options.style.cpu);
+    return usage_error(
+        "processor ", cpu_name,
+        options.syntax_given
+            ? target_texts::missing_syntax[cpu * syntax_count +
+                                           static_cast<std::size_t>(options.style.syntax)]
+            : target_texts::missing_default_syntax[cpu]);
   }
   // A unit whose names begin with a decoration, as the 32-bit MASM unit's begin with '_', takes
   // a shorter label: MASM takes names of at most 247.
@@ -228,10 +300,13 @@ Options parse_options(int argc, char* argv[]) noexcept {
                        target_texts::decorated_label_limits[pair]);
   }
   // VarName is no tool's word: only a label of the user's needs looking up.
-  if (options.mode != Mode::decode && options.label_given &&
-      is_reserved_label(options.style.label, options.style.syntax, options.style.cpu)) {
-    return usage_error("invalid label ", options.style.label,
-                       ": its assemblers or compilers reserve it");
+  if (options.mode != Mode::decode && options.label_given) {
+    if (const std::optional<Reservation> reservation =
+            reservation_of(options.style.label, options.style.syntax, options.style.cpu)) {
+      Options refused = usage_error("invalid label ", options.style.label, ": ");
+      refused.error.more = reservation_words(*reservation, options.style.syntax, options.style.cpu);
+      return refused;
+    }
   }
   if (options.mode == Mode::decode) {
     if (listing_option) {

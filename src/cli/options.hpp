@@ -21,13 +21,14 @@ enum class Mode : std::uint8_t {
   usage_error
 };
 
-/// A usage error, printed as problem, then 'subject' when there is one, then detail, then the
-/// long options that an ambiguous one could be.
+/// A usage error, printed as problem, then 'subject' when there is one, then detail and the
+/// pieces that follow it, then the long options that an ambiguous one could be.
 struct UsageError {
   std::string_view problem;
   std::string_view subject;
   std::string_view detail;
   bool has_subject = false;
+  std::array<std::string_view, 10> more{};  ///< After detail, in order; empty ones write nothing.
   std::array<std::string_view, 12>
       possibilities{};  ///< Names without "--", the first empty for none.
 };

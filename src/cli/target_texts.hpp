@@ -157,18 +157,36 @@ constexpr void put_wrapped(TextSink& sink, std::string_view first, std::size_t i
   sink.put("\n");
 }
 
-/// For each processor, what it lacks: " has no masm or nasm: write -s gas or -s c"; empty for
-/// one that has every syntax.
-inline constexpr auto missing_syntaxes = make_texts<cpu_count>([](TextSink& sink, std::size_t i) {
-  constexpr unsigned every_syntax = (1U << syntax_count) - 1;
-  const unsigned set = syntax_set(cpu_rows[i]);
-  if (set != every_syntax) {
-    sink.put(" has no ");
-    put_syntaxes(sink, every_syntax & ~set, "");
-    sink.put(": write ");
-    put_syntaxes(sink, set, "-s ");
-  }
-});
+/// For each processor, what it says when the default syntax is not one it has: " has no MASM
+/// unit or listing (-s masm is the default): add -s gas or -s c"; empty for one that has it.
+inline constexpr auto missing_default_syntax =
+    make_texts<cpu_count>([](TextSink& sink, std::size_t i) {
+      const SyntaxRow& syntax = row_of(ListingStyle{}.syntax);
+      if (!unit_of(cpu_rows[i], syntax.syntax)) {
+        sink.put(" has no ");
+        sink.put(syntax.title);
+        sink.put(" unit or listing (-s ");
+        sink.put(syntax.name);
+        sink.put(" is the default): add ");
+        put_syntaxes(sink, syntax_set(cpu_rows[i]), "-s ");
+      }
+    });
+
+/// For each processor and syntax in their order, what it says when -s named a syntax the
+/// processor lacks: " has no nasm unit or listing: write -s gas or -s c instead"; empty where it
+/// has the syntax.
+inline constexpr auto missing_syntax =
+    make_texts<cpu_count * syntax_count>([](TextSink& sink, std::size_t i) {
+      const CpuRow& cpu = cpu_rows[i / syntax_count];
+      const SyntaxRow& syntax = syntax_rows[i % syntax_count];
+      if (!unit_of(cpu, syntax.syntax)) {
+        sink.put(" has no ");
+        sink.put(syntax.title);
+        sink.put(" unit or listing: write ");
+        put_syntaxes(sink, syntax_set(cpu), "-s ");
+        sink.put(" instead");
+      }
+    });
 
 /// Why a label is too long, for each processor and syntax in their order: empty where the
 /// unit's names are the label's own, else ": at most 239 characters in a 32-bit MASM unit, whose

@@ -62,6 +62,26 @@ struct Layout {
 /// Which names a syntax's tools refuse as a label, besides the processor's.
 struct ReservedNames;
 
+/// What a syntax's tools take a reserved name for. The numbers are those that
+/// tools/derive_reserved_names.sh writes into the tables' marks.
+enum class ReservedKind : std::uint8_t {
+  register_name = 0,
+  instruction = 1,
+  directive = 2,
+  keyword = 3,
+  compiler_name = 4,  ///< "__" first, or "_" and a capital: C's own names.
+  macro = 5,
+  declared_name = 6,      ///< Declared by a standard header.
+  predefined_by_cpp = 7,  ///< Predefined by the C preprocessor that a .S file goes through.
+};
+
+/// Why a name cannot be a label: what it is taken for, and by which of the syntax's tools, a bit
+/// each in the order of the row's tools; no bit when it is the syntax's own rule.
+struct Reservation {
+  ReservedKind kind{};
+  std::uint8_t tools = 0;
+};
+
 /// How a syntax's tools refuse names.
 struct ReservedRule {
   const ReservedNames* table = nullptr;  ///< The names its tools were found to refuse.
@@ -70,6 +90,7 @@ struct ReservedRule {
   bool processor_names = false;  ///< The processor's registers and its assemblers' words too.
   std::span<const std::string_view> keywords{};  ///< Refused as they are written.
   bool implementation_names = false;  ///< "__" first, or "_" and a capital: C's own names.
+  bool preprocessor_names = false;    ///< The C preprocessor's predefined macros for the processor.
 };
 
 /// A syntax: what -s names it, how its listing looks, which names it refuses and what its
@@ -82,6 +103,7 @@ struct SyntaxRow {
   Layout layout{};
   Pieces plain_after{};  ///< After the data of a listing without a routine.
   ReservedRule reserved{};
+  std::array<std::string_view, 4> tools{};  ///< Whose refusals the table marks, in bit order.
 };
 
 /// A decoder unit of one syntax: the text before the data and after it, and what the names it

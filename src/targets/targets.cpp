@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 
 #include "common/char_class.hpp"
 #include "targets/packed_text.hpp"
@@ -13,22 +14,25 @@
 
 namespace offsetdb {
 
-/// A sorted table of names laid out one after the other, without a pointer for each.
+/// A sorted table of names laid out one after the other, without a pointer for each, and a mark
+/// for each: its ReservedKind times 16 and the bits of the tools that refused it.
 struct ReservedNames {
   const char* names;
   const std::uint16_t* starts;  // count + 1 of them, the last the end of the names
+  const std::uint8_t* marks;    // count of them
   std::size_t count;
 
   [[nodiscard]] std::string_view name(std::size_t i) const noexcept {
     return {names + starts[i], static_cast<std::size_t>(starts[i + 1] - starts[i])};
   }
 
-  // True when the table holds name; in lower case, when any_case.
-  [[nodiscard]] bool holds(std::string_view name_sought, bool any_case) const noexcept {
+  // Where the table holds name; in lower case, when any_case.
+  [[nodiscard]] std::optional<std::size_t> find(std::string_view name_sought,
+                                                bool any_case) const noexcept {
     std::array<char, 256> lowered{};
     if (any_case) {
       if (name_sought.size() > lowered.size()) {
-        return false;  // longer than any label
+        return std::nullopt;  // longer than any label
       }
       std::transform(name_sought.begin(), name_sought.end(), lowered.begin(), to_lower);
       name_sought = {lowered.data(), name_sought.size()};
@@ -43,26 +47,52 @@ struct ReservedNames {
         high = middle;
       }
     }
-    return low < count && name(low) == name_sought;
+    if (low < count && name(low) == name_sought) {
+      return low;
+    }
+    return std::nullopt;
   }
 };
 
 namespace detail {
 
 template <std::size_t starts>
-constexpr ReservedNames table_of(const char* names,
-                                 const std::array<std::uint16_t, starts>& where) noexcept {
-  return {names, where.data(), starts - 1};
+constexpr ReservedNames table_of(const char* names, const std::array<std::uint16_t, starts>& where,
+                                 const std::uint8_t* marks = nullptr) noexcept {
+  return {names, where.data(), marks, starts - 1};
 }
 
-const ReservedNames masm_names = table_of(reserved_names::masm_names, reserved_names::masm_starts);
-const ReservedNames nasm_names = table_of(reserved_names::nasm_names, reserved_names::nasm_starts);
-const ReservedNames gas_names = table_of(reserved_names::gas_names, reserved_names::gas_starts);
-const ReservedNames c_names = table_of(reserved_names::c_names, reserved_names::c_starts);
+const ReservedNames masm_names = table_of(reserved_names::masm_names, reserved_names::masm_starts,
+                                          reserved_names::masm_marks.data());
+const ReservedNames nasm_names = table_of(reserved_names::nasm_names, reserved_names::nasm_starts,
+                                          reserved_names::nasm_marks.data());
+const ReservedNames gas_names = table_of(reserved_names::gas_names, reserved_names::gas_starts,
+                                         reserved_names::gas_marks.data());
+const ReservedNames c_names =
+    table_of(reserved_names::c_names, reserved_names::c_starts, reserved_names::c_marks.data());
 
 }  // namespace detail
 
 namespace {
+
+// The macros the C preprocessor of a .S file predefines, each marked with a bit for each
+// processor of cpp_cpus that it predefines it for.
+const ReservedNames cpp_names =
+    detail::table_of(reserved_names::cpp_names, reserved_names::cpp_starts);
+
+// Where each processor is in cpp_cpus; none for one without a table.
+constexpr auto cpp_positions = [] {
+  std::array<std::optional<unsigned>, cpu_count> positions{};
+  for (std::size_t i = 0; i < cpu_count; ++i) {
+    for (std::size_t p = 0; p < std::size(reserved_names::cpp_cpus); ++p) {
+      if (reserved_names::cpp_cpus[p] == cpu_rows[i].name) {
+        positions[i] = static_cast<unsigned>(p);
+      }
+    }
+  }
+  return positions;
+}();
+static_assert(std::size(reserved_names::cpp_cpus) <= 32, "a processor a bit of 32");
 
 bool equal_in_any_case(std::string_view a, std::string_view b) noexcept {
   return a.size() == b.size() &&
@@ -202,12 +232,11 @@ bool is_listed(std::string_view list, std::string_view name) noexcept {
   return any_word(list, [name](std::string_view word) { return equal_in_any_case(name, word); });
 }
 
-bool is_processor_name(std::string_view name, Cpu cpu) noexcept {
+bool is_register(std::string_view name, Cpu cpu) noexcept {
   return is_listed(register_text(cpu, fixed), name) ||
          is_numbered(register_text(cpu, numbered), name) ||
          is_any_numbered(register_text(cpu, any_numbered), register_text(cpu, sized),
-                         register_text(cpu, size_letters), name) ||
-         is_listed(register_text(cpu, words), name);
+                         register_text(cpu, size_letters), name);
 }
 
 }  // namespace
@@ -236,15 +265,50 @@ bool supports(Cpu cpu, Syntax syntax) noexcept {
   return (syntax_sets[static_cast<std::size_t>(cpu)] >> static_cast<unsigned>(syntax) & 1U) != 0;
 }
 
-bool is_reserved_label(std::string_view name, Syntax syntax, Cpu cpu) noexcept {
+bool has_preprocessor_names(Cpu cpu) noexcept {
+  return cpp_positions[static_cast<std::size_t>(cpu)].has_value();
+}
+
+std::optional<Reservation> reservation_of(std::string_view name, Syntax syntax, Cpu cpu) noexcept {
   const ReservedRule& rule = rules[static_cast<std::size_t>(syntax)];
-  const bool implementation_name = rule.implementation_names && name.size() >= 2 &&
-                                   name[0] == '_' &&
-                                   (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z'));
-  return implementation_name || (rule.processor_names && is_processor_name(name, cpu)) ||
-         std::find(rule.keywords.begin(), rule.keywords.end(), name) != rule.keywords.end() ||
-         (rule.any_case && rule.table->holds(name, true)) ||
-         (rule.as_written && rule.table->holds(name, false));
+  // The tools the table marks for name, which say more than the rule that also refuses it.
+  std::optional<std::size_t> found;
+  if (rule.any_case) {
+    found = rule.table->find(name, true);
+  }
+  if (!found && rule.as_written) {
+    found = rule.table->find(name, false);
+  }
+  const auto mark = static_cast<unsigned>(found ? rule.table->marks[*found] : 0U);
+  const auto tools = static_cast<std::uint8_t>(mark & 15U);
+  if (rule.implementation_names && name.size() >= 2 && name[0] == '_' &&
+      (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z'))) {
+    return Reservation{ReservedKind::compiler_name, 0};
+  }
+  if (rule.processor_names && is_register(name, cpu)) {
+    return Reservation{ReservedKind::register_name, tools};
+  }
+  if (rule.processor_names && is_listed(register_text(cpu, words), name)) {
+    return Reservation{ReservedKind::directive, tools};
+  }
+  if (std::find(rule.keywords.begin(), rule.keywords.end(), name) != rule.keywords.end()) {
+    return Reservation{ReservedKind::keyword, tools};
+  }
+  if (found) {
+    return Reservation{static_cast<ReservedKind>(mark >> 4U), tools};
+  }
+  if (const std::optional<unsigned> position = cpp_positions[static_cast<std::size_t>(cpu)];
+      rule.preprocessor_names && position) {
+    if (const std::optional<std::size_t> macro = cpp_names.find(name, false);
+        macro && (reserved_names::cpp_marks[*macro] >> *position & 1U) != 0) {
+      return Reservation{ReservedKind::predefined_by_cpp, 0};
+    }
+  }
+  return std::nullopt;
+}
+
+bool is_reserved_label(std::string_view name, Syntax syntax, Cpu cpu) noexcept {
+  return reservation_of(name, syntax, cpu).has_value();
 }
 
 }  // namespace offsetdb

@@ -141,7 +141,12 @@ inline constexpr SyntaxRow syntax_rows[] = {
                 .tail = "",
                 .full_tail = "\r",
                 .head_is_empty = true},
-     .reserved = {.table = &detail::masm_names, .any_case = true, .processor_names = true}},
+     // Its words in any case, the macros of nasm's that yasm keeps as they are written.
+     .reserved = {.table = &detail::masm_names,
+                  .any_case = true,
+                  .as_written = true,
+                  .processor_names = true},
+     .tools = {"llvm-ml", "yasm"}},
     {.syntax = Syntax::nasm,
      .name = "nasm",
      .forms = &nasm_forms,
@@ -156,7 +161,8 @@ inline constexpr SyntaxRow syntax_rows[] = {
      .reserved = {.table = &detail::nasm_names,
                   .any_case = true,
                   .as_written = true,
-                  .processor_names = true}},
+                  .processor_names = true},
+     .tools = {"nasm", "yasm", "fasm"}},
     {.syntax = Syntax::gas,
      .name = "gas",
      .forms = &gas_forms,
@@ -167,7 +173,12 @@ inline constexpr SyntaxRow syntax_rows[] = {
                 .line_break = "\n\t.byte ",
                 .tail = "\n",
                 .full_tail = "\n"},
-     .reserved = {.table = &detail::gas_names, .any_case = true, .processor_names = true}},
+     // A unit kept as .S goes through the C preprocessor first, as gcc -c assembles it.
+     .reserved = {.table = &detail::gas_names,
+                  .any_case = true,
+                  .processor_names = true,
+                  .preprocessor_names = true},
+     .tools = {"GNU as"}},
     {.syntax = Syntax::c,
      .name = "c",
      .forms = &c_forms,
@@ -183,7 +194,8 @@ inline constexpr SyntaxRow syntax_rows[] = {
      .reserved = {.table = &detail::c_names,
                   .as_written = true,
                   .keywords = c_keywords,
-                  .implementation_names = true}},
+                  .implementation_names = true},
+     .tools = {"gcc", "g++"}},
 };
 
 // The words that MASM, nasm, fasm, yasm and GNU as take for directives, operators and
@@ -274,8 +286,7 @@ namespace detail {
 constexpr bool rows_are_complete() noexcept {
   for (std::size_t i = 0; i < syntax_count; ++i) {
     if (syntax_rows[i].syntax != static_cast<Syntax>(i) || !is_enumerator(static_cast<Syntax>(i)) ||
-        syntax_rows[i].name.empty() || syntax_rows[i].forms == nullptr ||
-        syntax_rows[i].layout.head.empty()) {
+        syntax_rows[i].name.empty() || syntax_rows[i].layout.head.empty()) {
       return false;
     }
   }
@@ -350,9 +361,16 @@ static_assert(detail::names_are_distinct(), "two targets share a name");
 
 /// True when the tools of syntax reserve name, so that it cannot be a label there: for the
 /// assemblers the processor's registers and its assemblers' words in any case, and the names
-/// the tools were found to refuse; for C its keywords and the names the compilers keep for
-/// themselves.
+/// the tools were found to refuse, and for GNU as the C preprocessor's macros for the processor;
+/// for C its keywords and the names the compilers keep for themselves.
 [[nodiscard]] bool is_reserved_label(std::string_view name, Syntax syntax,
                                      Cpu cpu = Cpu::x86_64) noexcept;
+
+/// Why the tools of syntax reserve name for cpu, or nothing when they take it as a label.
+[[nodiscard]] std::optional<Reservation> reservation_of(std::string_view name, Syntax syntax,
+                                                        Cpu cpu = Cpu::x86_64) noexcept;
+
+/// True when the C preprocessor of a .S file for cpu has its table of predefined macros.
+[[nodiscard]] bool has_preprocessor_names(Cpu cpu) noexcept;
 
 }  // namespace offsetdb
