@@ -54,11 +54,14 @@ mutant() {  # mutant CPU SYNTAX TEXT LINE
 
 # text KIND LENGTH FILE: random bytes from a seed, or lines of printable text ending CR LF.
 text() {
-  local kind=$1 length=$2 file=$3 escapes= i
+  local kind=$1 length=$2 file=$3 escapes='' escape i
   if [ "$kind" = random ]; then
     RANDOM=$length
-    for ((i = 0; i < length; i++)); do escapes+=$(printf '\\%03o' $((RANDOM % 256))); done
-    printf "$escapes" > "$file"
+    for ((i = 0; i < length; i++)); do
+      printf -v escape '\\0%03o' $((RANDOM % 256))
+      escapes+=$escape
+    done
+    printf '%b' "$escapes" > "$file"
   else
     local line=$'The quick brown fox jumps over the lazy dog: 0123456789 !?\r\n'
     local all=
@@ -200,6 +203,7 @@ for target in mips mipsel; do
       mkdir -p "$dir"
       unit mips gas "$text" > "$dir/unit.s"
       "$program" -s c --decoder -n Msg -o "$dir/unit.c" "$text"
+      # shellcheck disable=SC2015 # each quiet fails the check already; continue skips the rest
       quiet "$target-linux-gnu-as" --fatal-warnings -o as.o unit.s &&
         quiet "$target-linux-gnu-gcc" -c -x assembler -Wa,--fatal-warnings -o gcc.o unit.s &&
         quiet "$target-linux-gnu-gcc" -std=c11 -Wall -Wextra -pedantic -Werror -c -o c.o \
@@ -214,6 +218,7 @@ for target in mips mipsel; do
       done
     done
   done
+  # shellcheck disable=SC2016 # the lines are assembler's, with its dollars
   for mutation in '        li      $s5, 0' '        mtc1    $zero, $f26'; do
     dir=$work/$target.mutant.${mutation//[^a-z0-9]/}
     mkdir -p "$dir"
@@ -257,6 +262,7 @@ for kind in random printable; do
 done
 dir=$work/spim.mutant
 mkdir -p "$dir"
+# shellcheck disable=SC2016
 { mutant mips spim "$work/printable.257" '        mtc1    $zero, $f31'; cat "$harness/spim_driver.s"; } \
   > "$dir/program.s"
 spim_run "$dir/program.s" "$work/printable.257" 3 "mutant (\$f31 changed)"

@@ -56,6 +56,7 @@ tail -n 1 "$work/expected" | grep -qx 'Hi' || {
 }
 
 export placeholder work
+# shellcheck disable=SC2016 # expanded by the shell each candidate runs in
 xargs -P "$(nproc)" -I '{}' sh -c '
   dir=$(mktemp -d "$work/one.XXXXXX")
   sed "s/$placeholder/{}/g" "$work/program.s" > "$dir/program.s"
