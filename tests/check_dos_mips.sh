@@ -37,14 +37,15 @@ quiet() {
   fi
 }
 
-# unit CPU SYNTAX TEXT: the unit labelled Msg, as offsetdb will write it: the template before
-# the data, the code lines of the plain listing of TEXT (GNU as' for spim), the template after.
+# unit CPU SYNTAX TEXT [LABEL]: the unit labelled LABEL (Msg), as offsetdb will write it: the
+# template before the data, the code lines of the plain listing of TEXT (GNU as' for spim),
+# the template after.
 unit() {
-  local cpu=$1 syntax=$2 text=$3 listing=$2
+  local cpu=$1 syntax=$2 text=$3 label=${4-Msg} listing=$2
   [ "$syntax" != spim ] || listing=gas
-  sed 's/NAME/Msg/g' "$units/$cpu/$syntax.before"
-  "$program" -s "$listing" -n Msg -o - "$text"
-  sed "s/NAME/Msg/g; s/COUNT/$(wc -c < "$text")/g" "$units/$cpu/$syntax.after"
+  sed "s/NAME/$label/g" "$units/$cpu/$syntax.before"
+  "$program" -s "$listing" -n "$label" -o - "$text"
+  sed "s/NAME/$label/g; s/COUNT/$(wc -c < "$text")/g" "$units/$cpu/$syntax.after"
 }
 
 # A routine that changes a register it must keep: the clobbering line put first in it.
@@ -133,6 +134,21 @@ done
 dos_program include "$work/printable.257" 3 '        xor     bp, bp'
 dos_program gas "$work/printable.257" 3 '        pushw   %ds
         popw    %es'
+
+# The example programs, built as their first lines say.
+examples=$tests/../examples
+dir=$work/examples.i8086
+mkdir -p "$dir"
+unit i8086 nasm "$examples/msg.txt" msg > "$dir/msg.asm"
+unit i8086 gas "$examples/msg.txt" msg > "$dir/msg.s"
+cp "$examples/i8086/hello.asm" "$examples/i8086/hello.s" "$dir/"
+quiet nasm -f bin -w+all -Werror -o "$dos/E1.COM" hello.asm &&
+  runs+=("E1:0:$examples/msg.txt:example i8086/hello.asm")
+quiet as --32 --fatal-warnings -o msg.o msg.s &&
+  quiet as --32 --fatal-warnings -o hello.o hello.s &&
+  quiet ld -m elf_i386 -N -Ttext 0x100 --oformat binary --fatal-warnings -o "$dos/E2.COM" \
+    hello.o msg.o &&
+  runs+=("E2:0:$examples/msg.txt:example i8086/hello.s")
 
 # "if errorlevel K" holds for a status of K or more; ">" would empty the file even when it
 # does not hold, so each line appends. The programs run from a batch file (with DOS's line
@@ -227,6 +243,21 @@ for target in mips mipsel; do
       mips_run "$target" as.o "$work/printable.257" 3 "mutant '${mutation// /}'"
   done
 done
+for target in mips mipsel; do
+  dir=$work/examples.$target
+  mkdir -p "$dir"
+  unit mips gas "$examples/msg.txt" msg > "$dir/msg.s"
+  if quiet "$target-linux-gnu-as" --fatal-warnings -o msg.o msg.s &&
+    quiet "$target-linux-gnu-as" --fatal-warnings -o hello.o "$examples/mips/hello.s" &&
+    quiet "$target-linux-gnu-ld" --fatal-warnings -o hello hello.o msg.o; then
+    status=0
+    timeout 120 "qemu-$target" "$dir/hello" > "$dir/out" || status=$?
+    if [ "$status" != 0 ] || ! cmp -s "$dir/out" "$examples/msg.txt"; then
+      fail "example mips/hello.s under qemu-$target: status $status, or another text"
+    fi
+  fi
+  mips_runs=$((mips_runs + 1))
+done
 echo "MIPS: $mips_runs programs run under qemu"
 
 # --- SPIM: the unit and the driver joined into one file --------------------------------------
@@ -266,7 +297,29 @@ mkdir -p "$dir"
 { mutant mips spim "$work/printable.257" '        mtc1    $zero, $f31'; cat "$harness/spim_driver.s"; } \
   > "$dir/program.s"
 spim_run "$dir/program.s" "$work/printable.257" 3 "mutant (\$f31 changed)"
+dir=$work/examples.spim
+mkdir -p "$dir"
+{ unit mips spim "$examples/msg.txt" msg; cat "$examples/spim/hello.s"; } > "$dir/program.s"
+for mode in "" -delayed_branches; do
+  status=0
+  # shellcheck disable=SC2086
+  timeout 120 spim $mode -file "$dir/program.s" < /dev/null > "$dir/out" 2>&1 || status=$?
+  # spim's own lines end with the one that names the exception handler it loaded.
+  at=$(grep -abo -m 1 'exceptions\.s$' "$dir/out" | cut -d: -f1) || at=
+  if [ "$status" != 0 ] || [ -z "$at" ] ||
+    ! tail -c +$((at + 14)) "$dir/out" | cmp -s - "$examples/msg.txt"; then
+    fail "example spim/hello.s under spim $mode: status $status, or another text"
+  fi
+  spim_runs=$((spim_runs + 1))
+done
 echo "SPIM: $spim_runs runs"
+
+# What the teaching text shows is what was built and run.
+teaching=$(cat "$units/README-teaching.md")
+for example in i8086/hello.asm i8086/hello.s mips/hello.s spim/hello.s; do
+  [[ $teaching == *$'\n'"$(cat "$examples/$example")"$'\n```'* ]] ||
+    fail "tests/units/README-teaching.md does not show examples/$example"
+done
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failures; their files are in $work" >&2
