@@ -120,7 +120,13 @@ dos_program() {  # dos_program ROUTE TEXT EXPECTED [MUTATION]
         quiet ld -m elf_i386 -N -Ttext 0x100 --oformat binary --fatal-warnings \
           -o "$dos/$name.COM" driver.o unit.o ;;
   esac || return 0
-  runs+=("$name:$expected:$text:$route ${mutation:-$(wc -c < "$text") bytes}")
+  local words
+  read -ra words <<< "$mutation"
+  if [ -n "$mutation" ]; then
+    runs+=("$name:$expected:$text:$route, mutant '${words[*]}'")
+  else
+    runs+=("$name:$expected:$text:$route, $(wc -c < "$text") bytes")
+  fi
 }
 
 for kind in random printable; do
@@ -132,8 +138,7 @@ for kind in random printable; do
   done
 done
 dos_program include "$work/printable.257" 3 '        xor     bp, bp'
-dos_program gas "$work/printable.257" 3 '        pushw   %ds
-        popw    %es'
+dos_program gas "$work/printable.257" 3 '        movw    %ax, %es'
 
 # The example programs, built as their first lines say.
 examples=$tests/../examples
@@ -239,8 +244,9 @@ for target in mips mipsel; do
     dir=$work/$target.mutant.${mutation//[^a-z0-9]/}
     mkdir -p "$dir"
     mutant mips gas "$work/printable.257" "$mutation" > "$dir/unit.s"
+    read -ra words <<< "$mutation"
     quiet "$target-linux-gnu-as" --fatal-warnings -o as.o unit.s &&
-      mips_run "$target" as.o "$work/printable.257" 3 "mutant '${mutation// /}'"
+      mips_run "$target" as.o "$work/printable.257" 3 "mutant '${words[*]}'"
   done
 done
 for target in mips mipsel; do
