@@ -9,9 +9,18 @@
 # driver, a routine that changes a register it must keep must fail.
 #   tests/check_dos_mips.sh build/test/offsetdb
 # The DOS programs all run in one dosbox session, headless; a folder of the failures' files is
-# kept and named.
+# kept and named. Without one of the tools it stops with status 77 (skipped), or 1 under
+# CI=true, where every tool is installed.
 set -euo pipefail
 program=$(realpath "$1")
+for tool in nasm as ld dosbox spim timeout \
+  {mips,mipsel}-linux-gnu-{as,gcc,ld,readelf} qemu-mips qemu-mipsel; do
+  if ! command -v "$tool" > /dev/null; then
+    echo "check_dos_mips: $tool is not installed" >&2
+    [ "${CI-}" = true ] && exit 1
+    exit 77
+  fi
+done
 tests=$(cd "$(dirname "$0")" && pwd)
 units=$tests/units
 harness=$tests/harness
