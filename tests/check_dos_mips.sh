@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Proves the decoding routines for 16-bit DOS (8086: nasm, GNU as) and for MIPS (GNU as and C
 # under qemu-mips and qemu-mipsel, SPIM's own syntax under spim with and without delayed
-# branches): each unit, made from the templates in tests/units/ around the code lines that
-# offsetdb writes, is built by its own tools without a warning, called by a driver that fills
-# every register the routine must keep and checks them after, also on a copy at an odd
-# address between guard bytes, and must give back the text byte for byte; for 0, 1, 255, 256,
-# 257, 1999 and 5000 codes of random bytes and of a printable text. Then, once for each
-# driver, a routine that changes a register it must keep must fail.
+# branches): each unit offsetdb writes is built by its own tools without a warning, called by a
+# driver that fills every register the routine must keep and checks them after, also on a copy
+# at an odd address between guard bytes, and must give back the text byte for byte; for 0, 1,
+# 255, 256, 257, 1999 and 5000 codes of random bytes and of a printable text. Then, once for
+# each driver, a routine that changes a register it must keep must fail.
 #   tests/check_dos_mips.sh build/test/offsetdb
 # The DOS programs all run in one dosbox session, headless; a folder of the failures' files is
 # kept and named. Without one of the tools it stops with status 77 (skipped), or 1 under
@@ -22,7 +21,6 @@ for tool in nasm as ld dosbox spim timeout \
   fi
 done
 tests=$(cd "$(dirname "$0")" && pwd)
-units=$tests/units
 harness=$tests/harness
 work=$(mktemp -d)
 keep=
@@ -46,15 +44,9 @@ quiet() {
   fi
 }
 
-# unit CPU SYNTAX TEXT [LABEL]: the unit labelled LABEL (Msg), as offsetdb will write it: the
-# template before the data, the code lines of the plain listing of TEXT (GNU as' for spim),
-# the template after.
+# unit CPU SYNTAX TEXT [LABEL]: the unit of TEXT labelled LABEL (Msg).
 unit() {
-  local cpu=$1 syntax=$2 text=$3 label=${4-Msg} listing=$2
-  [ "$syntax" != spim ] || listing=gas
-  sed "s/NAME/$label/g" "$units/$cpu/$syntax.before"
-  "$program" -s "$listing" -n "$label" -o - "$text"
-  sed "s/NAME/$label/g; s/COUNT/$(wc -c < "$text")/g" "$units/$cpu/$syntax.after"
+  "$program" --decoder --cpu="$1" -s "$2" -n "${4-Msg}" -o - "$3"
 }
 
 # A routine that changes a register it must keep: the clobbering line put first in it.
@@ -306,6 +298,16 @@ for kind in random printable; do
     spim_runs=$((spim_runs + 2))
   done
 done
+# Labels offsetdb takes for SPIM that the assemblers of other processors refuse: a register's
+# bare name (SPIM writes $t0) and an instruction's in capitals (SPIM's names are case-sensitive).
+for label in t0 zero sp ADD Move; do
+  dir=$work/spim.label.$label
+  mkdir -p "$dir"
+  { unit mips spim "$work/printable.257" "$label"; sed "s/Msg/$label/g" "$harness/spim_driver.s"; } \
+    > "$dir/program.s"
+  spim_run "$dir/program.s" "$work/printable.257" 0 "labelled $label"
+  spim_runs=$((spim_runs + 2))
+done
 dir=$work/spim.mutant
 mkdir -p "$dir"
 # shellcheck disable=SC2016
@@ -329,11 +331,11 @@ for mode in "" -delayed_branches; do
 done
 echo "SPIM: $spim_runs runs"
 
-# What the teaching text shows is what was built and run.
-teaching=$(cat "$units/README-teaching.md")
+# What the README shows is what was built and run.
+readme=$(cat "$tests/../README.md")
 for example in i8086/hello.asm i8086/hello.s mips/hello.s spim/hello.s; do
-  [[ $teaching == *$'\n'"$(cat "$examples/$example")"$'\n```'* ]] ||
-    fail "tests/units/README-teaching.md does not show examples/$example"
+  [[ $readme == *$'\n'"$(cat "$examples/$example")"$'\n```'* ]] ||
+    fail "README.md does not show examples/$example"
 done
 
 if [ "$failures" -gt 0 ]; then

@@ -161,6 +161,8 @@ table() {  # table NAME FILE ATTRIBUTES
   llvm_version=$(dpkg-query -W -f='${Version}' llvm-14 2>/dev/null || echo 14)
   echo "// fasm $fasm_version; llvm-ml $llvm_version; $(as --version | head -1);"
   echo "// the cross compilers and assemblers of gcc $(aarch64-linux-gnu-gcc -dumpversion)."
+  echo "// SPIM's, refused as they are written, are tools/spim_reserved_names.txt, which"
+  echo "// tools/derive_spim_names.sh derives from spim."
   echo "#pragma once"
   echo
   echo "#include <array>"
@@ -182,6 +184,7 @@ table() {  # table NAME FILE ATTRIBUTES
   table masm "$work/masm_refused" OFFSETDB_WITH_THEM
   table nasm "$work/nasm_refused" OFFSETDB_WITH_THEM
   table gas "$work/gas_refused" OFFSETDB_WITH_THEM
+  table spim tools/spim_reserved_names.txt OFFSETDB_WITH_THEM
   echo "}  // namespace offsetdb::reserved_names"
 } > "$out"
 wc -l "$work"/*_refused

@@ -6,8 +6,7 @@
 # The candidates are the words of spim's own strings (its table of instructions and
 # pseudo-instructions among them) and every ending of each, since a compiler keeps a string
 # that ends another only once; and the words of the exception handler spim loads before every
-# program. Each candidate labels a unit, made as tests/check_dos_mips.sh makes it (the
-# template before the data, the code lines of a GNU as listing, the template after), joined
+# program. Each candidate labels a unit, the one offsetdb --decoder -s spim writes, joined
 # with a program that takes the label's address, loads NAME_len, calls NAME_decode and prints
 # the text; spim refuses the candidate when that program does not print what it prints under
 # a plain name. Names are case-sensitive in SPIM: "add" is refused, "ADD" is not. The names
@@ -31,9 +30,7 @@ placeholder=Zq9placeholder
 
 printf 'Hi' > "$work/text"
 {
-  sed "s/NAME/$placeholder/g" tests/units/mips/spim.before
-  "$program" -s gas -n "$placeholder" -o - "$work/text"
-  sed "s/NAME/$placeholder/g; s/COUNT/2/g" tests/units/mips/spim.after
+  "$program" --decoder -s spim -n "$placeholder" -o - "$work/text"
   cat << EOF
         .text
         .globl  main

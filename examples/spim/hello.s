@@ -1,7 +1,6 @@
 # Prints the text in msg.s, a unit made by
 #   offsetdb -s spim --decoder -n msg -o msg.s msg.txt
 # SPIM reads one file: cat msg.s hello.s > program.s && spim -file program.s
-# (MARS takes the two files as they are, or joined.)
         .text
         .globl  main
 main:   la      $a0, msg

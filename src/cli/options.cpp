@@ -214,10 +214,13 @@ Options parse_options(int argc, char* argv[]) noexcept {
   if (options.input != nullptr && *options.input == '\0') {
     return usage_error("invalid file name ", "", ": name a FILE to read, or - for standard input");
   }
-  if (cpu_name != nullptr && options.mode != Mode::decode &&
-      !supports(options.style.cpu, options.style.syntax)) {
-    return usage_error("processor ", cpu_name,
-                       target_texts::missing_syntaxes[static_cast<std::size_t>(options.style.cpu)]);
+  if (cpu_name == nullptr) {
+    options.style.cpu = target_texts::implied_cpus[static_cast<std::size_t>(options.style.syntax)];
+  } else if (options.mode != Mode::decode && !supports(options.style.cpu, options.style.syntax)) {
+    return usage_error(
+        "processor ", cpu_name,
+        target_texts::missing_syntaxes[static_cast<std::size_t>(options.style.cpu) * syntax_count +
+                                       static_cast<std::size_t>(options.style.syntax)]);
   }
   // A unit whose names begin with a decoration, as the 32-bit MASM unit's begin with '_', takes
   // a shorter label: MASM takes names of at most 247.

@@ -81,11 +81,29 @@ constexpr void put_syntaxes(TextSink& sink, unsigned set, std::string_view befor
   }
 }
 
+/// The processors that have the syntax, a bit for each.
+constexpr unsigned processor_set(std::size_t syntax) noexcept {
+  unsigned set = 0;
+  for (std::size_t i = 0; i < cpu_count; ++i) {
+    set |= (syntax_set(cpu_rows[i]) >> syntax & 1U) << i;
+  }
+  return set;
+}
+
+/// The syntaxes only one processor has: with them, that processor is meant.
+constexpr unsigned own_syntaxes = [] {
+  unsigned set = 0;
+  for (std::size_t s = 0; s < syntax_count; ++s) {
+    set |= (std::popcount(processor_set(s)) == 1 ? 1U : 0U) << s;
+  }
+  return set;
+}();
+
 /// The processors for --help, the default marked: grouped by the syntaxes they have, in the
-/// order of their first processor, each group but that of every syntax after "with -s" and its
-/// syntaxes.
+/// order of their first processor, each group but that of every syntax shared by processors
+/// after "with -s" and its syntaxes.
 inline constexpr auto cpu_help = make_text([](TextSink& sink) {
-  constexpr unsigned every_syntax = (1U << syntax_count) - 1;
+  constexpr unsigned every_syntax = ((1U << syntax_count) - 1) & ~own_syntaxes;
   std::size_t groups_done = 0;
   std::size_t group_count = 0;
   for (std::size_t i = 0; i < cpu_count; ++i) {
@@ -157,18 +175,50 @@ constexpr void put_wrapped(TextSink& sink, std::string_view first, std::size_t i
   sink.put("\n");
 }
 
-/// For each processor, what it lacks: " has no masm or nasm: write -s gas or -s c"; empty for
-/// one that has every syntax.
-inline constexpr auto missing_syntaxes = make_texts<cpu_count>([](TextSink& sink, std::size_t i) {
-  constexpr unsigned every_syntax = (1U << syntax_count) - 1;
-  const unsigned set = syntax_set(cpu_rows[i]);
-  if (set != every_syntax) {
-    sink.put(" has no ");
-    put_syntaxes(sink, every_syntax & ~set, "");
-    sink.put(": write ");
-    put_syntaxes(sink, set, "-s ");
+/// For each processor and syntax in their order, what the processor lacks when it lacks the
+/// syntax: " has no masm or nasm: write -s gas or -s c", where the list leaves out the
+/// syntaxes of one other processor alone, which are named by themselves: " has no spim, which
+/// only mips has: write ...".
+inline constexpr auto missing_syntaxes =
+    make_texts<cpu_count * syntax_count>([](TextSink& sink, std::size_t i) {
+      constexpr unsigned every_syntax = (1U << syntax_count) - 1;
+      const CpuRow& cpu = cpu_rows[i / syntax_count];
+      const std::size_t syntax = i % syntax_count;
+      const unsigned set = syntax_set(cpu);
+      if ((set >> syntax & 1U) != 0) {
+        return;
+      }
+      sink.put(" has no ");
+      if ((own_syntaxes >> syntax & 1U) != 0) {
+        sink.put(syntax_rows[syntax].name);
+        sink.put(", which only ");
+        sink.put(cpu_rows[std::countr_zero(processor_set(syntax))].name);
+        sink.put(" has");
+      } else {
+        put_syntaxes(sink, every_syntax & ~set & ~own_syntaxes, "");
+        if (!cpu.lacking.empty()) {
+          sink.put(" (");
+          sink.put(cpu.lacking);
+          sink.put(")");
+        }
+      }
+      sink.put(": write ");
+      put_syntaxes(sink, set, "-s ");
+    });
+
+/// For each syntax, the processor meant when --cpu is not given: the default, or where the
+/// default lacks the syntax, the first that has it.
+inline constexpr auto implied_cpus = [] {
+  std::array<Cpu, syntax_count> cpus{};
+  for (std::size_t s = 0; s < syntax_count; ++s) {
+    cpus[s] = ListingStyle{}.cpu;
+    const unsigned set = processor_set(s);
+    if ((set >> static_cast<unsigned>(cpus[s]) & 1U) == 0) {
+      cpus[s] = static_cast<Cpu>(std::countr_zero(set));
+    }
   }
-});
+  return cpus;
+}();
 
 /// Why a label is too long, for each processor and syntax in their order: empty where the
 /// unit's names are the label's own, else ": at most 239 characters in a 32-bit MASM unit, whose

@@ -9,11 +9,11 @@
 namespace offsetdb {
 
 /// Whose tools read a listing: MASM's (llvm-ml, yasm), nasm's (nasm, yasm, fasm), GNU as's, or
-/// a C or C++ compiler's.
-enum class Syntax : std::uint8_t { masm, nasm, gas, c };
+/// a C or C++ compiler's, or the SPIM simulator's.
+enum class Syntax : std::uint8_t { masm, nasm, gas, c, spim };
 
 /// The processor whose routine a decoder unit holds, and whose tools build it.
-enum class Cpu : std::uint8_t { x86_64, i386, aarch64, arm, riscv64 };
+enum class Cpu : std::uint8_t { x86_64, i386, aarch64, arm, riscv64, i8086, mips };
 
 /// Every enumerator, by a switch without a default: -Wswitch, an error in every build, names
 /// one that is missing here; the rows are then checked against these.
@@ -23,6 +23,7 @@ constexpr bool is_enumerator(Syntax syntax) noexcept {
     case Syntax::nasm:
     case Syntax::gas:
     case Syntax::c:
+    case Syntax::spim:
       return true;
   }
   return false;
@@ -36,6 +37,8 @@ constexpr bool is_enumerator(Cpu cpu) noexcept {
     case Cpu::aarch64:
     case Cpu::arm:
     case Cpu::riscv64:
+    case Cpu::i8086:
+    case Cpu::mips:
       return true;
   }
   return false;
@@ -112,6 +115,7 @@ struct CpuRow {
   std::string_view words{};  ///< The other words its assemblers reserve, blank-separated.
   unsigned size_bits = 64;   ///< The width of size_t, and of NAME_len.
   std::span<const Unit> units{};
+  std::string_view lacking{};  ///< Why it has none of the syntaxes it lacks, when not plain.
 };
 
 }  // namespace offsetdb

@@ -59,6 +59,7 @@ const ReservedNames masm_names = table_of(reserved_names::masm_names, reserved_n
 const ReservedNames nasm_names = table_of(reserved_names::nasm_names, reserved_names::nasm_starts);
 const ReservedNames gas_names = table_of(reserved_names::gas_names, reserved_names::gas_starts);
 const ReservedNames c_names = table_of(reserved_names::c_names, reserved_names::c_starts);
+const ReservedNames spim_names = table_of(reserved_names::spim_names, reserved_names::spim_starts);
 
 }  // namespace detail
 
