@@ -295,6 +295,13 @@ for kind in random printable; do
     mkdir -p "$dir"
     { unit mips spim "$text"; cat "$harness/spim_driver.s"; } > "$dir/program.s"
     spim_run "$dir/program.s" "$text" 0 "$kind, $length bytes"
+    # offsetdb finds the codes in the whole program by their label, as it finds out the syntax
+    # or is told it.
+    for syntax in "" "-s spim"; do
+      # shellcheck disable=SC2086
+      "$program" -d $syntax -n Msg "$dir/program.s" 2> "$dir/decode.errors" | cmp -s - "$text" ||
+        fail "offsetdb -d $syntax -n Msg of the SPIM program ($kind, $length bytes): $(cat "$dir/decode.errors")"
+    done
     spim_runs=$((spim_runs + 2))
   done
 done
