@@ -115,7 +115,7 @@ struct CpuRow {
   std::string_view words{};  ///< The other words its assemblers reserve, blank-separated.
   unsigned size_bits = 64;   ///< The width of size_t, and of NAME_len.
   std::span<const Unit> units{};
-  std::string_view lacking{};  ///< Why it has none of the syntaxes it lacks, when not plain.
+  std::string_view lacking{};  ///< Why its tools lack the syntaxes it has no unit in, if not plain.
 };
 
 }  // namespace offsetdb
