@@ -189,6 +189,7 @@ inline constexpr SyntaxRow syntax_rows[] = {
     // with '$', is no label's name.
     {.syntax = Syntax::spim,
      .name = "spim",
+     .forms = &spim_forms,
      .title = "SPIM",
      .layout = {.head = "{L}:\n\t.byte ",
                 .empty = "{L}:\n",
