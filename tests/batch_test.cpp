@@ -135,7 +135,8 @@ TEST(batch_test, decode_reads_every_unit_it_writes) {
 // The dialogue saves the unit of the processor the command line names, as encode writes it.
 TEST(batch_test, dialogue_saves_the_unit_of_the_processor_named) {
   const std::pair<const char*, const char*> conventions[] = {
-      {"i386", "cdecl"}, {"aarch64", "AAPCS64"}, {"arm", "AAPCS calling"}, {"riscv64", "RISC-V"}};
+      {"i386", "cdecl"},     {"aarch64", "AAPCS64"},        {"arm", "AAPCS calling"},
+      {"riscv64", "RISC-V"}, {"i8086", "16-bit real mode"}, {"mips", "MIPS o32"}};
   for (const auto& [cpu, convention] : conventions) {
     SCOPED_TRACE(cpu);
     const TempDir dir;
@@ -226,7 +227,9 @@ TEST(batch_test, list_targets_names_every_processor_and_its_syntaxes) {
             "i386: masm nasm gas c\n"
             "aarch64 (arm64): gas c\n"
             "arm (armhf): gas c\n"
-            "riscv64: gas c\n");
+            "riscv64: gas c\n"
+            "i8086 (8086): nasm gas\n"
+            "mips (mipsel): gas c spim\n");
   const Outcome nowhere =
       run_program(dir, {.args = {"--list-targets"}, .output_file = "/dev/full"});
   expect_status(nowhere, 1);
@@ -250,9 +253,12 @@ TEST(batch_test, usage_errors_exit_2_and_write_nothing) {
       {{"-o", "out", "-d", "-c", "5"},
        "offsetdb: --per-line, --decoder and --cpu shape a listing; they do not apply to "
        "--decode\n"},
-      {{"-o", "out", "--cpu=mips", "--decoder", "text"},
-       "offsetdb: invalid processor 'mips': x86_64 (amd64), i386, aarch64 (arm64), arm (armhf) "
-       "or riscv64\n"},
+      {{"-o", "out", "--cpu=sparc", "--decoder", "text"},
+       "offsetdb: invalid processor 'sparc': x86_64 (amd64), i386, aarch64 (arm64), arm (armhf), "
+       "riscv64, i8086 (8086) or mips (mipsel)\n"},
+      {{"-o", "out", "--cpu=i8086", "-s", "masm", "text"},
+       "offsetdb: processor 'i8086' has no MASM unit or listing (no tool on Debian makes 16-bit "
+       "code from MASM or C source, nor links OMF): write -s nasm or -s gas instead\n"},
       {{"--cpu=arm64", "--decoder"},  // the dialogue, which would save MASM's
        "offsetdb: processor 'arm64' has no MASM unit or listing (-s masm is the default): add -s "
        "gas or -s c\n"},

@@ -28,16 +28,16 @@ offers() {  # offers EXPECTED WORD...: completes the last word
 offers "--per-line=" --per
 offers "--decode --decoder" --dec
 offers "gas" -s g
-offers "c gas masm nasm" --syntax ""
+offers "c gas masm nasm spim" --syntax ""
 offers "--cpu= --decode --decoder --help --label= --list-targets --output= --per-line= --syntax= --version -c -d -n -o -s" -
 offers "$cpus" --cpu ""
 offers "$syntaxes" -s ""
-offers "aarch64 amd64 arm arm64 armhf i386 riscv64 x86_64" --cpu = ""
+offers "8086 aarch64 amd64 arm arm64 armhf i386 i8086 mips mipsel riscv64 x86_64" --cpu = ""
 offers "--cpu=arm --cpu=arm64 --cpu=armhf" --cpu=ar
 offers "riscv64" --cpu r
 offers "msg.inc msg.txt" msg
 offers "msg.inc" -o msg.i
-offers "c gas masm nasm" --syntax = ""
+offers "c gas masm nasm spim" --syntax = ""
 offers "gas" --syntax = g
 offers "--syntax=gas" --syntax=g
 offers "msg.inc msg.txt" --output = ""
@@ -58,7 +58,7 @@ offers "gas" --cpu arm64 -s g
 offers "c gas" --cpu = armhf --syntax = ""
 offers "--syntax=c --syntax=gas" --cpu=riscv64 --syntax=
 offers "amd64 i386 x86_64" -s masm --cpu ""
-offers "--cpu=amd64 --cpu=i386 --cpu=x86_64" -snasm --cpu=
+offers "--cpu=8086 --cpu=amd64 --cpu=i386 --cpu=i8086 --cpu=x86_64" -snasm --cpu=
 offers "riscv64" --syntax = gas --cpu = r
 offers "" -s masm --cpu r
 offers "$cpus" -s "" --cpu ""

@@ -409,6 +409,11 @@ TEST(listing_test, reader_takes_the_forms_of_the_syntax_named) {
       {Syntax::c, "V DB 1", {{}, 1, 1, "a C declaration"}},
       {Syntax::c, "  V\\\r\nW DB 1", {{}, 1, 3, "a C declaration"}},
       {Syntax::c, "char V[] = {0x10, 0b11, 010, 1Fh};", {{}, 1, 31, "a comma or '}'"}},
+      // SPIM's: .byte and its strings, without DB or MASM's 1Fh.
+      {Syntax::spim, "V:\n\t.byte 0x10, 1\n\t.asciiz \"Hi\"", {{16, 1, 'H', 'i', 0}, 0, 0, {}}},
+      {Syntax::spim, "V DB 1", {{}, 1, 3, ".byte"}},
+      {Syntax::spim, "V: .byte 1Fh", {{}, 1, 11, "a comma or the end of the line"}},
+      {Syntax::spim, "/* c */", {{}, 1, 1, "a label or .byte"}},
       {Syntax::masm, "\xef\xbb", {{}, 1, 1, "a label or DB"}},
       {Syntax::c, "\xef\xbb", {{}, 1, 1, "a value"}},
   };

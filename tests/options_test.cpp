@@ -105,7 +105,9 @@ TEST(options_test, usage_errors_name_the_problem) {
   const std::string declared = ": gcc and g++ take it for a name the standard headers declare";
   const std::string preprocessed = ": gcc predefines it as a macro for ";
   const std::string through = ", and .S files go through the C preprocessor";
-  const std::string processors = ": x86_64 (amd64), i386, aarch64 (arm64), arm (armhf) or riscv64";
+  const std::string processors =
+      ": x86_64 (amd64), i386, aarch64 (arm64), arm (armhf), riscv64, i8086 (8086) or mips "
+      "(mipsel)";
   const std::string shapes =
       "--per-line, --decoder and --cpu shape a listing; they do not apply to --decode";
   struct Case {
@@ -160,8 +162,8 @@ TEST(options_test, usage_errors_name_the_problem) {
        "invalid file name '' for --output: name a FILE to write, or - for standard output"},
       {{""}, "invalid file name '': name a FILE to read, or - for standard input"},
       {{"-d", "--", ""}, "invalid file name '': name a FILE to read, or - for standard input"},
-      {{"-s", "fasm"}, "invalid syntax 'fasm': masm, nasm, gas or c"},
-      {{"--syntax="}, "invalid syntax '': masm, nasm, gas or c"},
+      {{"-s", "fasm"}, "invalid syntax 'fasm': masm, nasm, gas, c or spim"},
+      {{"--syntax="}, "invalid syntax '': masm, nasm, gas, c or spim"},
       {{"-n", "db"}, "invalid label 'db': llvm-ml and yasm take it for a directive or operator"},
       {{"-n", "RAX", "x"}, "invalid label 'RAX': MASM takes it for a register"},
       {{"-s", "nasm", "-n", "xmm15"},
@@ -195,6 +197,11 @@ TEST(options_test, usage_errors_name_the_problem) {
        "invalid label 'i386'" + preprocessed + "i386" + through},
       {{"-s", "gas", "--cpu=arm64", "-n", "__aarch64__"},
        "invalid label '__aarch64__'" + preprocessed + "aarch64" + through},
+      {{"-s", "spim", "-n", "move"}, "invalid label 'move': spim takes it for an instruction"},
+      {{"-s", "spim", "--decoder", "-n", "main"},
+       "invalid label 'main': spim takes it for a label of its start-up code"},
+      {{"--cpu=8086", "-s", "nasm", "-n", "ax"},
+       "invalid label 'ax': nasm, yasm and fasm take it for a register"},
       {{"--cpu=sparc"}, "invalid processor 'sparc'" + processors},
       {{"--cpu="}, "invalid processor ''" + processors},
       {{"--cpu", "X86_64"}, "invalid processor 'X86_64'" + processors},
@@ -205,6 +212,25 @@ TEST(options_test, usage_errors_name_the_problem) {
        "processor 'riscv64' has no nasm unit or listing: write -s gas or -s c instead"},
       {{"-s", "masm", "--cpu=armhf", "--decoder"},
        "processor 'armhf' has no MASM unit or listing: write -s gas or -s c instead"},
+      {{"--cpu=i8086", "-s", "masm"},
+       "processor 'i8086' has no MASM unit or listing (no tool on Debian makes 16-bit code from "
+       "MASM or C "
+       "source, nor links OMF): write -s nasm or -s gas instead"},
+      {{"--cpu=8086", "-s", "c", "--decoder"},
+       "processor '8086' has no C unit or listing (no tool on Debian makes 16-bit code from MASM "
+       "or C "
+       "source, nor links OMF): write -s nasm or -s gas instead"},
+      {{"--cpu=i8086", "-s", "spim"},
+       "processor 'i8086' has no SPIM unit or listing, which only mips has: write -s nasm or -s "
+       "gas instead"},
+      {{"--cpu=x86_64", "-s", "spim", "--decoder"},
+       "processor 'x86_64' has no SPIM unit or listing, which only mips has: write -s masm, -s "
+       "nasm, -s gas or -s c instead"},
+      {{"--cpu=mipsel", "-s", "nasm"},
+       "processor 'mipsel' has no nasm unit or listing: write -s gas, -s c or -s spim instead"},
+      {{"--cpu=i8086"},
+       "processor 'i8086' has no MASM unit or listing (-s masm is the default; no tool on "
+       "Debian makes 16-bit code from MASM or C source, nor links OMF): add -s nasm or -s gas"},
       {{"-d", "--cpu=arm"}, shapes},
       {{"--cpu=i386", "--decoder", "-n", std::string(240, 'x')},
        "invalid label '" + std::string(240, 'x') +
@@ -233,6 +259,12 @@ TEST(options_test, processors_have_their_own_registers) {
       {{"--cpu=arm", "-s", "gas", "-n", "r16"}, Cpu::arm},
       {{"--cpu=riscv64", "-s", "gas", "-n", "s12"}, Cpu::riscv64},
       {{"--cpu=riscv64", "-s", "gas", "-n", "a01"}, Cpu::riscv64},
+      {{"--cpu=8086", "-s", "gas"}, Cpu::i8086},
+      {{"--cpu=mipsel", "-s", "gas", "-n", "t0"}, Cpu::mips},  // MIPS writes $t0
+      // -s spim is for mips alone; SPIM takes register names and capitals as labels.
+      {{"-s", "spim", "--decoder", "-n", "zero"}, Cpu::mips},
+      {{"-s", "spim", "-n", "MOVE"}, Cpu::mips},
+      {{"-s", "gas"}, Cpu::x86_64},
   };
   for (const auto& [words, cpu] : taken) {
     SCOPED_TRACE(testing::PrintToString(words));
@@ -299,13 +331,15 @@ TEST(options_test, names_are_quoted_where_a_terminal_would_act_on_them) {
 // The help's lists of syntaxes and processors, wrapped as its other paragraphs are.
 TEST(options_test, help_lists_the_syntaxes_and_processors_within_80_columns) {
   const std::string_view lists =
-      "  -s, --syntax=SYNTAX  write for the tools of SYNTAX: masm (default), nasm, gas\n"
-      "                         or c; with -d, read it instead of finding it out\n"
+      "  -s, --syntax=SYNTAX  write for the tools of SYNTAX: masm (default), nasm, gas,\n"
+      "                         c or spim; with -d, read it instead of finding it out\n"
       "      --decoder        write a unit that assembles and links on its own, with\n"
       "                         NAME_len and a routine NAME_decode that turns the codes\n"
       "                         back into the text\n"
       "      --cpu=NAME       write that routine for processor NAME: x86_64 (default),\n"
-      "                         i386, or with -s gas or c, aarch64, arm or riscv64\n"
+      "                         i386, or with -s gas or c, aarch64, arm, riscv64, or\n"
+      "                         with -s nasm or gas, i8086, or with -s gas, c or spim,\n"
+      "                         mips\n"
       "  -d, --decode         read a listing from FILE and write its bytes\n"
       "      --list-targets   show the processors and the syntaxes of each, and exit\n";
   EXPECT_NE(usage_text.find(lists), std::string_view::npos) << usage_text;

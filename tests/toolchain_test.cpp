@@ -137,6 +137,27 @@ const Reading readings[] = {
      0,
      {{"as", "--64", "--fatal-warnings", "-o", "{dir}/listing.o", "{dir}/listing.asm"},
       {"objcopy", "-O", "binary", "-j", ".text", "{dir}/listing.o", "{dir}/codes.bin"}}},
+    // spim prints five lines of its own before the program's output; the program prints each
+    // byte of the data with print_char.
+    {"spim_spim",
+     {"-s", "spim"},
+     "\t.data\n",
+     "VarName_end:\n"
+     "\t.text\n"
+     "main:\tla\t$t0, VarName\n"
+     "\tla\t$t1, VarName_end\n"
+     "next:\tbeq\t$t0, $t1, done\n"
+     "\tnop\n"
+     "\tlb\t$a0, 0($t0)\n"
+     "\tli\t$v0, 11\n"
+     "\tsyscall\n"
+     "\taddiu\t$t0, $t0, 1\n"
+     "\tj\tnext\n"
+     "\tnop\n"
+     "done:\tli\t$v0, 10\n"
+     "\tsyscall\n",
+     0,
+     {{"sh", "-c", "spim -file {dir}/listing.asm < /dev/null | tail -n +6 > {dir}/codes.bin"}}},
     {"c_gcc",
      {"-s", "c"},
      "",
@@ -243,7 +264,13 @@ const Processor known_processors[] = {
      {"qemu-riscv64"},
      {"-funsigned-char"},
      {{"-static"}}},
+    {"mips", "mips-linux-gnu-gcc", "mips_o32", {"qemu-mips"}, {}, {{"-static"}}},
 };
+
+// The units no C driver calls here, which tests/check_dos_mips.sh proves under dosbox and spim:
+// 16-bit DOS code, and SPIM's, which only SPIM runs.
+const std::pair<std::string_view, std::string_view> proven_by_script[] = {
+    {"i8086", "nasm"}, {"i8086", "gas"}, {"mips", "spim"}};
 
 // A unit of one syntax made into {dir}/unit.o, and what the driver needs to call it.
 struct Build {
@@ -340,10 +367,24 @@ std::vector<Pairing> pairings() {
   std::vector<Pairing> all;
   for (const CpuRow& cpu : cpu_rows) {
     for (const Unit& unit : cpu.units) {
-      all.push_back({std::string(cpu.name), std::string(row_of(unit.syntax).name)});
+      const std::pair<std::string_view, std::string_view> pair = {cpu.name,
+                                                                  row_of(unit.syntax).name};
+      if (std::find(std::begin(proven_by_script), std::end(proven_by_script), pair) ==
+          std::end(proven_by_script)) {
+        all.push_back({std::string(pair.first), std::string(pair.second)});
+      }
     }
   }
   return all;
+}
+
+// A pair left to the script is one the program has.
+TEST(decoder_test, pairs_left_to_the_script_are_the_programs) {
+  for (const auto& [cpu, syntax] : proven_by_script) {
+    const std::optional<Cpu> found = cpu_named(cpu);
+    ASSERT_TRUE(found) << cpu;
+    EXPECT_TRUE(supports(*found, *syntax_named(syntax))) << cpu << " " << syntax;
+  }
 }
 
 class decoder_test : public ::testing::TestWithParam<Pairing> {};
@@ -718,6 +759,8 @@ TEST(label_test, labels_beside_register_names_build_for_their_processor) {
       {processor_named("aarch64"), {"x31", "w31", "v32", "sp1", "Greeting"}},
       {processor_named("arm"), {"r16", "a5", "v9", "pc1", "Greeting"}},
       {processor_named("riscv64"), {"x32", "t7", "s12", "a8", "zero1", "Greeting"}},
+      // MIPS writes its registers with '$': their bare names are labels.
+      {processor_named("mips"), {"t0", "zero", "sp", "fp", "ra", "Greeting"}},
   };
   for (const auto& [processor, labels] : cases) {
     if (lacks_tools({{processor->compiler}})) {

@@ -249,6 +249,8 @@ table() {  # table NAME FILE ATTRIBUTES [MARKED [MARK_TYPE]]
   llvm_version=$(dpkg-query -W -f='${Version}' llvm-14 2>/dev/null || echo 14)
   echo "// fasm $fasm_version; llvm-ml $llvm_version; $(as --version | head -1);"
   echo "// the cross compilers and assemblers of gcc $(aarch64-linux-gnu-gcc -dumpversion)."
+  echo "// SPIM's, refused as they are written, are tools/spim_reserved_names.txt, which"
+  echo "// tools/derive_spim_names.sh derives from spim."
   echo "#pragma once"
   echo
   echo "#include <array>"
@@ -274,6 +276,10 @@ table() {  # table NAME FILE ATTRIBUTES [MARKED [MARK_TYPE]]
   printf '    "%s",\n' "${cpp_cpus[@]}"
   echo "};"
   table cpp "$work/cpp_refused" OFFSETDB_WITH_THEM "$work/cpp_marked" uint32_t
+  # SPIM's are its instructions and pseudo-instructions, and the labels of its start-up code.
+  awk '{ print $0, ($0 == "__start" || $0 == "__eoth" || $0 == "main" ? 8 : 1) * 16 + 1 }' \
+    tools/spim_reserved_names.txt > "$work/spim_marked"
+  table spim tools/spim_reserved_names.txt OFFSETDB_WITH_THEM "$work/spim_marked"
   echo "}  // namespace offsetdb::reserved_names"
 } > "$out"
 wc -l "$work"/*_refused

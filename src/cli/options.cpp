@@ -128,6 +128,9 @@ std::array<std::string_view, 10> reservation_words(Reservation reservation, Synt
     case ReservedKind::declared_name:
       pieces[count] = "a name the standard headers declare";
       break;
+    case ReservedKind::start_up_label:
+      pieces[count] = "a label of its start-up code";
+      break;
     case ReservedKind::compiler_name:
     case ReservedKind::predefined_by_cpp:
       break;
@@ -281,8 +284,9 @@ Options parse_options(int argc, char* argv[]) noexcept {
   if (options.input != nullptr && *options.input == '\0') {
     return usage_error("invalid file name ", "", ": name a FILE to read, or - for standard input");
   }
-  if (cpu_name != nullptr && options.mode != Mode::decode &&
-      !supports(options.style.cpu, options.style.syntax)) {
+  if (cpu_name == nullptr) {
+    options.style.cpu = target_texts::implied_cpus[static_cast<std::size_t>(options.style.syntax)];
+  } else if (options.mode != Mode::decode && !supports(options.style.cpu, options.style.syntax)) {
     const auto cpu = static_cast<std::size_t>(options.style.cpu);
     return usage_error(
         "processor ", cpu_name,

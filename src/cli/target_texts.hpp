@@ -81,11 +81,29 @@ constexpr void put_syntaxes(TextSink& sink, unsigned set, std::string_view befor
   }
 }
 
+/// The processors that have the syntax, a bit for each.
+constexpr unsigned processor_set(std::size_t syntax) noexcept {
+  unsigned set = 0;
+  for (std::size_t i = 0; i < cpu_count; ++i) {
+    set |= (syntax_set(cpu_rows[i]) >> syntax & 1U) << i;
+  }
+  return set;
+}
+
+/// The syntaxes only one processor has: with them, that processor is meant.
+constexpr unsigned own_syntaxes = [] {
+  unsigned set = 0;
+  for (std::size_t s = 0; s < syntax_count; ++s) {
+    set |= (std::popcount(processor_set(s)) == 1 ? 1U : 0U) << s;
+  }
+  return set;
+}();
+
 /// The processors for --help, the default marked: grouped by the syntaxes they have, in the
-/// order of their first processor, each group but that of every syntax after "with -s" and its
-/// syntaxes.
+/// order of their first processor, each group but that of every syntax shared by processors
+/// after "with -s" and its syntaxes.
 inline constexpr auto cpu_help = make_text([](TextSink& sink) {
-  constexpr unsigned every_syntax = (1U << syntax_count) - 1;
+  constexpr unsigned every_syntax = ((1U << syntax_count) - 1) & ~own_syntaxes;
   std::size_t groups_done = 0;
   std::size_t group_count = 0;
   for (std::size_t i = 0; i < cpu_count; ++i) {
@@ -162,31 +180,62 @@ constexpr void put_wrapped(TextSink& sink, std::string_view first, std::size_t i
 inline constexpr auto missing_default_syntax =
     make_texts<cpu_count>([](TextSink& sink, std::size_t i) {
       const SyntaxRow& syntax = row_of(ListingStyle{}.syntax);
-      if (!unit_of(cpu_rows[i], syntax.syntax)) {
+      const CpuRow& cpu = cpu_rows[i];
+      if (!unit_of(cpu, syntax.syntax)) {
         sink.put(" has no ");
         sink.put(syntax.title);
         sink.put(" unit or listing (-s ");
         sink.put(syntax.name);
-        sink.put(" is the default): add ");
-        put_syntaxes(sink, syntax_set(cpu_rows[i]), "-s ");
+        sink.put(" is the default");
+        if (!cpu.lacking.empty()) {
+          sink.put("; ");
+          sink.put(cpu.lacking);
+        }
+        sink.put("): add ");
+        put_syntaxes(sink, syntax_set(cpu), "-s ");
       }
     });
 
 /// For each processor and syntax in their order, what it says when -s named a syntax the
-/// processor lacks: " has no nasm unit or listing: write -s gas or -s c instead"; empty where it
+/// processor lacks: " has no nasm unit or listing: write -s gas or -s c instead", saying why
+/// where a syntax is one other processor's alone or the processor's row says; empty where it
 /// has the syntax.
 inline constexpr auto missing_syntax =
     make_texts<cpu_count * syntax_count>([](TextSink& sink, std::size_t i) {
       const CpuRow& cpu = cpu_rows[i / syntax_count];
-      const SyntaxRow& syntax = syntax_rows[i % syntax_count];
-      if (!unit_of(cpu, syntax.syntax)) {
+      const std::size_t syntax = i % syntax_count;
+      if (!unit_of(cpu, syntax_rows[syntax].syntax)) {
         sink.put(" has no ");
-        sink.put(syntax.title);
-        sink.put(" unit or listing: write ");
+        sink.put(syntax_rows[syntax].title);
+        sink.put(" unit or listing");
+        if ((own_syntaxes >> syntax & 1U) != 0) {
+          sink.put(", which only ");
+          sink.put(cpu_rows[std::countr_zero(processor_set(syntax))].name);
+          sink.put(" has");
+        } else if (!cpu.lacking.empty()) {
+          sink.put(" (");
+          sink.put(cpu.lacking);
+          sink.put(")");
+        }
+        sink.put(": write ");
         put_syntaxes(sink, syntax_set(cpu), "-s ");
         sink.put(" instead");
       }
     });
+
+/// For each syntax, the processor meant when --cpu is not given: the default, or where the
+/// default lacks the syntax, the first that has it.
+inline constexpr auto implied_cpus = [] {
+  std::array<Cpu, syntax_count> cpus{};
+  for (std::size_t s = 0; s < syntax_count; ++s) {
+    cpus[s] = ListingStyle{}.cpu;
+    const unsigned set = processor_set(s);
+    if ((set >> static_cast<unsigned>(cpus[s]) & 1U) == 0) {
+      cpus[s] = static_cast<Cpu>(std::countr_zero(set));
+    }
+  }
+  return cpus;
+}();
 
 /// Why a label is too long, for each processor and syntax in their order: empty where the
 /// unit's names are the label's own, else ": at most 239 characters in a 32-bit MASM unit, whose

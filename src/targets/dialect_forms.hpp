@@ -126,10 +126,17 @@ inline constexpr DataDirective gas_directives[] = {
     {".ASCIZ", c_numbers, false, false, gas_string_zero, true},
     {".STRING", c_numbers, false, false, gas_string_zero, true}};
 
-// In MASM's, nasm's and GNU as's words.
+// SPIM's .byte, and its strings, .asciiz's ended by a 0 byte.
+inline constexpr DataDirective spim_directives[] = {
+    gas_byte,
+    {".ASCII", c_numbers, false, false, gas_string, true},
+    {".ASCIIZ", c_numbers, false, false, gas_string_zero, true}};
+
+// In MASM's, nasm's and GNU as's words; GNU as' 16-bit DOS units open with .code16, its MIPS
+// units with .abicalls.
 inline constexpr std::string_view unit_directives[] = {
-    "PUBLIC", ".DATA",   ".CODE",  ".MODEL",  ".386",     "GLOBAL", "SECTION",
-    "BITS",   "DEFAULT", ".GLOBL", ".GLOBAL", ".SECTION", ".TEXT"};
+    "PUBLIC",  ".DATA",  ".CODE",   ".MODEL",   ".386",  "GLOBAL",  "SECTION",  "BITS",
+    "DEFAULT", ".GLOBL", ".GLOBAL", ".SECTION", ".TEXT", ".CODE16", ".ABICALLS"};
 
 inline constexpr std::string_view c_declaration_words[] = {
     "signed",  "unsigned", "char",    "const", "static", "extern", "enum",  "int8_t",
@@ -159,12 +166,19 @@ constexpr DialectForms assembler(std::span<const DataDirective> data_directives)
 inline constexpr DialectForms masm_forms = dialect::assembler(dialect::masm_directives);
 inline constexpr DialectForms nasm_forms = dialect::assembler(dialect::directives);
 inline constexpr DialectForms gas_forms = dialect::assembler(dialect::gas_directives);
+/// SPIM's, whose errors name its own data directive: it has no DB.
+inline constexpr DialectForms spim_forms = [] {
+  DialectForms forms = dialect::assembler(dialect::spim_directives);
+  forms.a_directive = ".byte";
+  forms.a_first_item = "a label or .byte";
+  return forms;
+}();
 /// An assembler's listing whose syntax the reader finds out: the forms any of them writes.
 inline constexpr DialectForms found_out_assembler_forms =
     dialect::assembler(dialect::gas_directives);
 
 static_assert(!masm_forms.data_directives.empty() && !nasm_forms.data_directives.empty() &&
-                  !gas_forms.data_directives.empty() &&
+                  !gas_forms.data_directives.empty() && !spim_forms.data_directives.empty() &&
                   !found_out_assembler_forms.data_directives.empty(),
               "an assembler's listing defines its data by a directive");
 

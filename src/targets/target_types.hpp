@@ -9,11 +9,11 @@
 namespace offsetdb {
 
 /// Whose tools read a listing: MASM's (llvm-ml, yasm), nasm's (nasm, yasm, fasm), GNU as's, or
-/// a C or C++ compiler's.
-enum class Syntax : std::uint8_t { masm, nasm, gas, c };
+/// a C or C++ compiler's, or the SPIM simulator's.
+enum class Syntax : std::uint8_t { masm, nasm, gas, c, spim };
 
 /// The processor whose routine a decoder unit holds, and whose tools build it.
-enum class Cpu : std::uint8_t { x86_64, i386, aarch64, arm, riscv64 };
+enum class Cpu : std::uint8_t { x86_64, i386, aarch64, arm, riscv64, i8086, mips };
 
 /// Every enumerator, by a switch without a default: -Wswitch, an error in every build, names
 /// one that is missing here; the rows are then checked against these.
@@ -23,6 +23,7 @@ constexpr bool is_enumerator(Syntax syntax) noexcept {
     case Syntax::nasm:
     case Syntax::gas:
     case Syntax::c:
+    case Syntax::spim:
       return true;
   }
   return false;
@@ -36,6 +37,8 @@ constexpr bool is_enumerator(Cpu cpu) noexcept {
     case Cpu::aarch64:
     case Cpu::arm:
     case Cpu::riscv64:
+    case Cpu::i8086:
+    case Cpu::mips:
       return true;
   }
   return false;
@@ -73,6 +76,7 @@ enum class ReservedKind : std::uint8_t {
   macro = 5,
   declared_name = 6,      ///< Declared by a standard header.
   predefined_by_cpp = 7,  ///< Predefined by the C preprocessor that a .S file goes through.
+  start_up_label = 8,     ///< A label of the simulator's own start-up code.
 };
 
 /// Why a name cannot be a label: what it is taken for, and by which of the syntax's tools, a bit
@@ -134,6 +138,7 @@ struct CpuRow {
   std::string_view words{};  ///< The other words its assemblers reserve, blank-separated.
   unsigned size_bits = 64;   ///< The width of size_t, and of NAME_len.
   std::span<const Unit> units{};
+  std::string_view lacking{};  ///< Why its tools lack the syntaxes it has no unit in, if not plain.
 };
 
 }  // namespace offsetdb

@@ -70,6 +70,8 @@ const ReservedNames gas_names = table_of(reserved_names::gas_names, reserved_nam
                                          reserved_names::gas_marks.data());
 const ReservedNames c_names =
     table_of(reserved_names::c_names, reserved_names::c_starts, reserved_names::c_marks.data());
+const ReservedNames spim_names = table_of(reserved_names::spim_names, reserved_names::spim_starts,
+                                          reserved_names::spim_marks.data());
 
 }  // namespace detail
 

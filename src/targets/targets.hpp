@@ -125,6 +125,7 @@ extern const ReservedNames masm_names;
 extern const ReservedNames nasm_names;
 extern const ReservedNames gas_names;
 extern const ReservedNames c_names;
+extern const ReservedNames spim_names;
 }  // namespace detail
 
 /// The syntaxes, in the order of Syntax, which is the order --help and --list-targets give.
@@ -196,6 +197,20 @@ inline constexpr SyntaxRow syntax_rows[] = {
                   .keywords = c_keywords,
                   .implementation_names = true},
      .tools = {"gcc", "g++"}},
+    // SPIM reads GNU as' data as it is. Its names are case-sensitive, and a register, written
+    // with '$', is no label's name.
+    {.syntax = Syntax::spim,
+     .name = "spim",
+     .forms = &spim_forms,
+     .title = "SPIM",
+     .layout = {.head = "{L}:\n\t.byte ",
+                .empty = "{L}:\n",
+                .separator = ",",
+                .line_break = "\n\t.byte ",
+                .tail = "\n",
+                .full_tail = "\n"},
+     .reserved = {.table = &detail::spim_names, .as_written = true},
+     .tools = {"spim"}},
 };
 
 // The words that MASM, nasm, fasm, yasm and GNU as take for directives, operators and
@@ -255,6 +270,20 @@ inline constexpr CpuRow cpu_rows[] = {
      .registers = {.fixed = "zero ra sp gp tp fp", .numbered = "x31 t6 s11 a7 f31 ft11 fs11 fa7"},
      .size_bits = 64,
      .units = units::riscv64_units},
+    {.cpu = Cpu::i8086,
+     .name = "i8086",
+     .aliases = "8086",
+     .registers = x86_registers,
+     .words = x86_assembler_words,
+     .size_bits = 16,
+     .units = units::i8086_units,
+     .lacking = "no tool on Debian makes 16-bit code from MASM or C source, nor links OMF"},
+    // Its registers are written with '$', so that no label can be one.
+    {.cpu = Cpu::mips,
+     .name = "mips",
+     .aliases = "mipsel",
+     .size_bits = 32,
+     .units = units::mips_units},
 };
 
 inline constexpr std::size_t syntax_count = std::size(syntax_rows);
@@ -293,7 +322,7 @@ constexpr bool rows_are_complete() noexcept {
   for (std::size_t i = 0; i < cpu_count; ++i) {
     const CpuRow& cpu = cpu_rows[i];
     if (cpu.cpu != static_cast<Cpu>(i) || !is_enumerator(static_cast<Cpu>(i)) || cpu.name.empty() ||
-        cpu.units.empty() || (cpu.size_bits != 32 && cpu.size_bits != 64)) {
+        cpu.units.empty() || (cpu.size_bits != 16 && cpu.size_bits != 32 && cpu.size_bits != 64)) {
       return false;
     }
     // Units in the order of the syntaxes, one a syntax at most.

@@ -279,4 +279,142 @@ inline constexpr Unit riscv64_units[] = {
     c_unit,
 };
 
+// 16-bit real-mode DOS: the routine is called near, DS:SI at the codes and CX their number, and
+// keeps every register but FLAGS. No string instruction, so the direction flag does not matter.
+// The nasm unit has no org and no stack note, so that it builds without a warning both as an
+// object and %included at the end of a .COM program (nasm -f bin).
+inline constexpr Unit i8086_units[] = {
+    {Syntax::nasm,
+     {"; {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
+      "; back into the text in place. 16-bit real mode (DOS), 8086 instructions only.\n"
+      "        bits    16\n"
+      "        cpu     8086\n"
+      "        global  {L}, {L}_len, {L}_decode\n"
+      "        section .data\n"},
+     {"        align   2\n"
+      "{L}_len: dw {N}\n"
+      "        section .text\n"
+      "; {L}_decode, called near with DS:SI at the codes and their number in CX, adds to each\n"
+      "; byte its offset, modulo 256. It keeps every register but FLAGS, whatever DF is.\n"
+      "{L}_decode:\n"
+      "        push    bx\n"
+      "        push    cx\n"
+      "        xor     bx, bx                  ; the offset\n"
+      "        jcxz    .done\n"
+      ".next:  add     [bx+si], bl\n"
+      "        inc     bx\n"
+      "        loop    .next\n"
+      ".done:  pop     cx\n"
+      "        pop     bx\n"
+      "        ret\n"},
+     ""},
+    {Syntax::gas,
+     {"# {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
+      "# back into the text in place. 16-bit real mode (DOS), 8086 instructions only.\n"
+      "        .code16\n"
+      "        .arch   i8086\n"
+      "        .data\n"
+      "        .globl  {L}\n"},
+     {"        .balign 2\n"
+      "        .globl  {L}_len\n"
+      "{L}_len:\n"
+      "        .word   {N}\n"
+      "        .text\n"
+      "# {L}_decode, called near with DS:SI at the codes and their number in CX, adds to each\n"
+      "# byte its offset, modulo 256. It keeps every register but FLAGS, whatever DF is.\n"
+      "        .globl  {L}_decode\n"
+      "        .type   {L}_decode, @function\n"
+      "{L}_decode:\n"
+      "        pushw   %bx\n"
+      "        pushw   %cx\n"
+      "        xorw    %bx, %bx                # the offset\n"
+      "        jcxz    .L{L}_done\n"
+      ".L{L}_next:\n"
+      "        addb    %bl, (%bx,%si)\n"
+      "        incw    %bx\n"
+      "        loop    .L{L}_next\n"
+      ".L{L}_done:\n"
+      "        popw    %cx\n"
+      "        popw    %bx\n"
+      "        ret\n"
+      "        .size   {L}_decode, .-{L}_decode\n"
+      "        .section .note.GNU-stack,\"\",@progbits\n"},
+     ""},
+};
+
+// 32-bit MIPS, o32, either byte order: the routine reads and writes bytes only. GNU as' unit
+// carries .abicalls, since ld warns when an object without it meets the C library's; its delay
+// slots are filled by hand. SPIM's uses only the directives SPIM and MARS take, has no local
+// labels, and puts a nop after every branch and jump, so that it runs with delayed branches or
+// without.
+inline constexpr Unit mips_units[] = {
+    {Syntax::gas,
+     {"# {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
+      "# back into the text in place. MIPS o32 calling convention, either byte order.\n"
+      "        .abicalls\n"
+      "        .data\n"
+      "        .globl  {L}\n"},
+     {"        .section .rodata\n"
+      "        .balign 4\n"
+      "        .globl  {L}_len\n"
+      "{L}_len:\n"
+      "        .word   {N}\n"
+      "        .text\n"
+      "# {L}_decode(codes in $a0, length in $a1) adds to each byte its offset, modulo 256.\n"
+      "        .globl  {L}_decode\n"
+      "        .type   {L}_decode, %function\n"
+      "        .set    push\n"
+      "        .set    noreorder\n"
+      "{L}_decode:\n"
+      "        move    $v0, $zero              # the offset\n"
+      "        beq     $a1, $zero, .L{L}_done\n"
+      "        addu    $a1, $a0, $a1           # the end of the codes\n"
+      ".L{L}_next:\n"
+      "        lbu     $t0, 0($a0)\n"
+      "        addiu   $a0, $a0, 1\n"
+      "        addu    $t0, $t0, $v0\n"
+      "        addiu   $v0, $v0, 1\n"
+      "        bne     $a0, $a1, .L{L}_next\n"
+      "        sb      $t0, -1($a0)\n"
+      ".L{L}_done:\n"
+      "        jr      $ra\n"
+      "        nop\n"
+      "        .set    pop\n"
+      "        .size   {L}_decode, .-{L}_decode\n"
+      "        .section .note.GNU-stack,\"\",%progbits\n"},
+     ""},
+    c_unit,
+    {Syntax::spim,
+     {"# {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
+      "# back into the text in place. MIPS o32 calling convention, for SPIM and MARS: put it in\n"
+      "# the program's file, since SPIM reads one file (spim -file PROGRAM).\n"
+      "        .data\n"
+      "        .globl  {L}\n"},
+     {"        .align  2\n"
+      "        .globl  {L}_len\n"
+      "{L}_len:\n"
+      "        .word   {N}\n"
+      "        .text\n"
+      "# {L}_decode(codes in $a0, length in $a1) adds to each byte its offset, modulo 256. A nop\n"
+      "# follows each branch and jump, so that it runs with delayed branches or without.\n"
+      "        .globl  {L}_decode\n"
+      "{L}_decode:\n"
+      "        move    $v0, $zero              # the offset\n"
+      "        beq     $a1, $zero, {L}_decode_done\n"
+      "        nop\n"
+      "        addu    $a1, $a0, $a1           # the end of the codes\n"
+      "{L}_decode_next:\n"
+      "        lbu     $t0, 0($a0)\n"
+      "        addiu   $a0, $a0, 1\n"
+      "        addu    $t0, $t0, $v0\n"
+      "        addiu   $v0, $v0, 1\n"
+      "        sb      $t0, -1($a0)\n"
+      "        bne     $a0, $a1, {L}_decode_next\n"
+      "        nop\n"
+      "{L}_decode_done:\n"
+      "        jr      $ra\n"
+      "        nop\n"},
+     ""},
+};
+
 }  // namespace offsetdb::units
