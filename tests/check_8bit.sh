@@ -279,5 +279,30 @@ for compiler in i686-linux-gnu-gcc aarch64-linux-gnu-gcc arm-linux-gnueabihf-gcc
   fi
 done
 
+# The README's examples, built and run as their first lines say.
+mkdir "$work/examples"
+cd "$work/examples"
+examples=$tests/../examples
+message=$examples/msg.txt
+where="the 6502 example"
+produce --cpu=6502 -s ca65 --decoder -n msg -o msg.s "$message" &&
+  run cl65 -t sim6502 -o hello "$examples/6502/hello.c" msg.s &&
+  timeout 60 sim65 hello > out && same out "$message" "its output"
+where="the Z80 example"
+produce --cpu=z80 -s sdas --decoder -n msg -o msg.s "$message" && run sdasz80 -o msg.rel msg.s &&
+  run sdcc -mz80 --code-loc 0x200 --data-loc 0x8000 "$examples/z80/hello.c" msg.rel && {
+  sed -n 's/^ \{12\}//p' "$examples/z80/hello.c" | sed 's/ \*\/$//' > hello.cmd
+  timeout 60 sz80 -C hello.cmd < /dev/null | awk -v n="$(wc -c < "$message")" '/^0x8000 / { for (i = 2; i <= n + 1; i++) printf "%s", $i }' |
+    from_hex > out
+  same out "$message" "the text it leaves in RAM"
+}
+where="the AVR example"
+produce --cpu=avr -s gas --decoder -n msg -o msg.s "$message" &&
+  run avr-gcc -mmcu=atmega2560 -Os -o hello.elf "$examples/avr/hello.c" msg.s && {
+  timeout 60 simavr -m atmega2560 -f 16000000 hello.elf 2>&1 | sed 's/\x1b\[[0-9;]*m//g' | head -n 1 > out
+  { tr '\000-\037' '.' < "$message"; echo; } > expected
+  same out expected "what simavr shows of its output"
+}
+
 echo "check_8bit: $checks checks, $failures failed"
 [ "$failures" = 0 ]
