@@ -177,7 +177,7 @@ for length in 0 1 255 256 257 1999; do
   for kind in random printable; do
     where="$kind $length"
     mkdir "$work/$kind$length"
-    cd "$work/$kind$length"
+    cd "$work/$kind$length" || exit 1
     if [ "$kind" = random ]; then random_text "$length" "$length" > text; else printable_text "$length" > text; fi
     codes_of text > codes
     check_listings
@@ -187,7 +187,7 @@ done
 
 # --- once each ----------------------------------------------------------------------------
 mkdir "$work/once"
-cd "$work/once"
+cd "$work/once" || exit 1
 random_text 257 7 > text
 
 # A mutant must fail where the routine it came from passes: one SED script on the unit.
@@ -254,8 +254,9 @@ for pair in 6502:ca65 z80:sdas avr:gas 6502:c z80:c avr:c; do
   checks=$((checks + 1))
   status=0
   "${producer[@]}" --cpu="$cpu" -s "$syntax" --decoder -n Msg -o refused big 2> errors || status=$?
-  [ "$status" = 1 ] && [ ! -e refused ] && [ -s errors ] ||
+  if [ "$status" != 1 ] || [ -e refused ] || [ ! -s errors ]; then
     fail "$cpu $syntax: 65,536 codes gave status $status"
+  fi
   produce --cpu="$cpu" -s "$syntax" --decoder -n Msg -o "most.$syntax" most || continue
   case $pair in
   6502:ca65) run ca65 -o most.o most.ca65 ;;
@@ -281,7 +282,7 @@ done
 
 # The README's examples, built and run as their first lines say.
 mkdir "$work/examples"
-cd "$work/examples"
+cd "$work/examples" || exit 1
 examples=$tests/../examples
 message=$examples/msg.txt
 where="the 6502 example"

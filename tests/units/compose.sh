@@ -9,7 +9,7 @@ set -eu
 program=$1
 shift
 here=$(dirname "$0")
-cpu= syntax= decoder= name=VarName per_line=100 out=-
+cpu='' syntax='' decoder='' name=VarName per_line=100 out=-
 while [ $# -gt 1 ]; do
   case $1 in
   --cpu=*) cpu=${1#--cpu=} ;;
@@ -86,5 +86,5 @@ compose() {
 if [ "$out" = - ]; then
   compose
 else
-  compose > "$out.part" && mv "$out.part" "$out"
+  compose > "$out.part" && mv "$out.part" "$out" || { rm -f "$out.part"; exit 1; }
 fi
