@@ -14,7 +14,9 @@
 #   the codes are in RAM at run time, put there as the machine's C puts initialised data;
 # and, once each: a routine that clobbers a kept register, or misplaces its codes, is caught;
 # 65,536 codes are refused and 65,535 assemble; the C unit builds as C89 under cc65 and as C
-# and C++ with the flags and compilers of the suite. Prints a line per failure and a count.
+# and C++ with the flags and compilers of the suite (today's, only where it is not C89); and
+# the README's examples print their text. Prints a line per failure, one per mutant caught,
+# and a count; the status is 1 when any check failed.
 # Not -e: each check tells its own failure, and the others still run.
 set -uo pipefail
 program=$(realpath "$1")
@@ -279,6 +281,16 @@ for compiler in i686-linux-gnu-gcc aarch64-linux-gnu-gcc arm-linux-gnueabihf-gcc
     run "$compiler" -std=c11 -Wall -Wextra -pedantic -Werror -c -o cross.o c89.c
   fi
 done
+
+# Today's C unit, with "for (size_t i = 0; ...)": sdcc and avr-gcc take it, cc65 does not.
+where="today's C unit"
+run "$program" -s c --decoder -n Msg -o today.c text &&
+  run sdcc -mz80 -c -o today.rel today.c &&
+  run avr-gcc -mmcu=atmega2560 -std=c11 -Wall -Wextra -pedantic -Werror -c -o today.o today.c
+checks=$((checks + 1))
+if cl65 -t sim6502 -c -o today.o today.c > log 2>&1; then
+  fail "$where: cc65 compiles it, so the C89 unit is no longer needed for cc65"
+fi
 
 # The README's examples, built and run as their first lines say.
 mkdir "$work/examples"
