@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Derives the names that the 8-bit machines' assemblers refuse as a label, from the tools
+# themselves, and writes them to tests/units/6502/ca65.reserved, tests/units/z80/sdas.reserved
+# and tests/units/avr/gas.reserved, one a line, sorted. Run it again when the tools change:
+#   tools/derive_8bit_reserved_names.sh OFFSETDB [PRODUCER...]
+# PRODUCER is as for tests/check_8bit.sh. The candidates are every word of the tool's own
+# strings and every single letter, each in lower and in upper case; a candidate is refused when
+# the tool fails on the listing or on the unit labelled with it (ca65; sdasz80 and sdldz80;
+# avr-as), each candidate alone. A word refused in both cases is written in lower case and
+# stands for every case; a word refused in one case only is written as the tool refuses it.
+set -euo pipefail
+program=$(realpath "$1")
+shift
+root=$(cd "$(dirname "$0")/.." && pwd)
+if [ $# -gt 0 ]; then
+  producer=("$@")
+else
+  producer=("$root/tests/units/compose.sh" "$program")
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export LC_ALL=C
+jobs=$(nproc)
+placeholder=Zq9placeholder
+printf 'Hi' > "$work/text"
+
+# derive NAME TOOL CPU SYNTAX CHECK: CHECK assembles one.s (the listing) and unit.s (the unit)
+# in the current folder; prints the refused candidates.
+derive() {
+  local name=$1 tool=$2 cpu=$3 syntax=$4 check=$5
+  "${producer[@]}" --cpu="$cpu" -s "$syntax" -n "$placeholder" -o "$work/$name.listing" \
+    "$work/text"
+  "${producer[@]}" --cpu="$cpu" -s "$syntax" --decoder -n "$placeholder" -o "$work/$name.unit" \
+    "$work/text"
+  {
+    strings -n 2 "$(readlink -f "$(command -v "$tool")")" | grep -E '^[A-Za-z_][A-Za-z0-9_]{0,11}$'
+    printf '%s\n' {a..z}
+  } | tr 'A-Z' 'a-z' | sort -u > "$work/$name.words"
+  { cat "$work/$name.words"; tr 'a-z' 'A-Z' < "$work/$name.words"; } > "$work/$name.candidates"
+  export placeholder work name check
+  xargs -P "$jobs" -I '{}' sh -c '
+    dir=$(mktemp -d "$work/one.XXXXXX")
+    cd "$dir"
+    sed "s/$placeholder/{}/g" "$work/$name.listing" > one.s
+    sed "s/$placeholder/{}/g" "$work/$name.unit" > unit.s
+    { '"$check"'; } > /dev/null 2>&1 || echo "{}"
+    cd "$work" && rm -rf "$dir"' < "$work/$name.candidates" | sort > "$work/$name.refused"
+  # Refused in both cases: the word in lower case; in one case only: as refused.
+  tr 'A-Z' 'a-z' < "$work/$name.refused" | sort | uniq -d > "$work/$name.both"
+  {
+    cat "$work/$name.both"
+    tr 'A-Z' 'a-z' < "$work/$name.refused" | paste -d ' ' - "$work/$name.refused" |
+      sort | join -v 1 - "$work/$name.both" | cut -d ' ' -f 2
+  } | sort -u
+}
+
+derive ca65 ca65 6502 ca65 'ca65 -o one.o one.s && ca65 -o unit.o unit.s' \
+  > "$root/tests/units/6502/ca65.reserved"
+derive sdas sdasz80 z80 sdas 'sdasz80 -o one.rel one.s && sdasz80 -o unit.rel unit.s &&
+  sdldz80 -n -i one.ihx one.rel && sdldz80 -n -i unit.ihx unit.rel' \
+  > "$root/tests/units/z80/sdas.reserved"
+derive avr avr-as avr gas 'avr-as -mmcu=avr2 -o one.o one.s && avr-as -mmcu=avr2 -o unit.o unit.s' \
+  > "$root/tests/units/avr/gas.reserved"
+wc -l "$root"/tests/units/*/*.reserved
