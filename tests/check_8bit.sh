@@ -1,10 +1,7 @@
 #!/usr/bin/env bash
 # Proves the listings and units for the 8-bit machines with their own tools:
-#   tests/check_8bit.sh OFFSETDB [PRODUCER...]
-# PRODUCER is the command that writes them, called with offsetdb's options (--cpu, -s, -c,
-# --decoder, -n, -o, FILE); without one, tests/units/compose.sh OFFSETDB, which composes them
-# from the templates in tests/units and OFFSETDB's own code lines. For random bytes and a
-# printable text of 0, 1, 255, 256, 257 and 1999 bytes:
+#   tests/check_8bit.sh OFFSETDB
+# For random bytes and a printable text of 0, 1, 255, 256, 257 and 1999 bytes:
 # - the listings of -s ca65 (ca65 + ld65), -s sdas (sdasz80 + sdldz80) and of GNU as read by
 #   avr-as give the codes byte for byte;
 # - each unit (6502: ca65 and C; Z80: sdas and C; AVR: GNU as and C) is built by the machine's
@@ -14,19 +11,23 @@
 #   the codes are in RAM at run time, put there as the machine's C puts initialised data;
 # and, once each: a routine that clobbers a kept register, or misplaces its codes, is caught;
 # 65,536 codes are refused and 65,535 assemble; the C unit builds as C89 under cc65 and as C
-# and C++ with the flags and compilers of the suite (today's, only where it is not C89); and
-# the README's examples print their text. Prints a line per failure, one per mutant caught,
-# and a count; the status is 1 when any check failed.
+# and C++ with the flags and compilers of the suite; and the README's examples print their
+# text. Prints a line per failure, one per mutant caught, and a count; the status is 1 when
+# any check failed, and 77 (skipped) when a tool is missing, except under CI=true, where every
+# tool is installed and a missing one fails.
 # Not -e: each check tells its own failure, and the others still run.
 set -uo pipefail
 program=$(realpath "$1")
-shift
 tests=$(cd "$(dirname "$0")" && pwd)
-if [ $# -gt 0 ]; then
-  producer=("$@")
-else
-  producer=("$tests/units/compose.sh" "$program")
-fi
+producer=("$program")
+for tool in ca65 cl65 ld65 sim65 sdasz80 sdldz80 sdcc sz80 avr-as avr-gcc avr-objcopy simavr \
+  objcopy gcc g++; do
+  if ! command -v "$tool" > /dev/null; then
+    echo "$tool is not installed"
+    [ "${CI-}" = true ] && exit 1
+    exit 77
+  fi
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LC_ALL=C
@@ -94,9 +95,10 @@ check_listings() {
 
 # --- the units --------------------------------------------------------------------------------
 # The 6502: main's value is sim65's status; the link map must put _Msg in DATA.
+# cl65 writes an object beside its source: the sources are copies in the case's folder.
 run_6502() {  # run_6502 UNIT_OBJECT
-  run cl65 -t sim6502 -DLABEL=Msg -m drv.map -o drv "$tests/decoder_driver_6502.c" \
-    "$tests/harness/cc65_6502.s" "$1" || return 1
+  cp "$tests/decoder_driver_6502.c" drv.c && cp "$tests/harness/cc65_6502.s" harness.s &&
+    run cl65 -t sim6502 -DLABEL=Msg -m drv.map -o drv drv.c harness.s "$1" || return 1
   checks=$((checks + 1))
   local status=0
   timeout 60 sim65 drv > out 2> errors || status=$?
@@ -282,16 +284,6 @@ for compiler in i686-linux-gnu-gcc aarch64-linux-gnu-gcc arm-linux-gnueabihf-gcc
   fi
 done
 
-# Today's C unit, with "for (size_t i = 0; ...)": sdcc and avr-gcc take it, cc65 does not.
-where="today's C unit"
-run "$program" -s c --decoder -n Msg -o today.c text &&
-  run sdcc -mz80 -c -o today.rel today.c &&
-  run avr-gcc -mmcu=atmega2560 -std=c11 -Wall -Wextra -pedantic -Werror -c -o today.o today.c
-checks=$((checks + 1))
-if cl65 -t sim6502 -c -o today.o today.c > log 2>&1; then
-  fail "$where: cc65 compiles it, so the C89 unit is no longer needed for cc65"
-fi
-
 # The README's examples, built and run as their first lines say.
 mkdir "$work/examples"
 cd "$work/examples" || exit 1
@@ -299,7 +291,7 @@ examples=$tests/../examples
 message=$examples/msg.txt
 where="the 6502 example"
 produce --cpu=6502 -s ca65 --decoder -n msg -o msg.s "$message" &&
-  run cl65 -t sim6502 -o hello "$examples/6502/hello.c" msg.s &&
+  cp "$examples/6502/hello.c" hello.c && run cl65 -t sim6502 -o hello hello.c msg.s &&
   timeout 60 sim65 hello > out && same out "$message" "its output"
 where="the Z80 example"
 produce --cpu=z80 -s sdas --decoder -n msg -o msg.s "$message" && run sdasz80 -o msg.rel msg.s &&

@@ -25,16 +25,16 @@ offers() {  # offers EXPECTED WORD...: completes the last word
 offers "--per-line=" --per
 offers "--decode --decoder" --dec
 offers "gas" -s g
-offers "c gas masm nasm" --syntax ""
+offers "c ca65 gas masm nasm sdas" --syntax ""
 offers "--cpu= --decode --decoder --help --label= --list-targets --output= --per-line= --syntax= --version -c -d -n -o -s" -
 offers "$cpus" --cpu ""
 offers "$syntaxes" -s ""
-offers "aarch64 amd64 arm arm64 armhf i386 riscv64 x86_64" --cpu = ""
+offers "6502 aarch64 amd64 arm arm64 armhf avr i386 riscv64 x86_64 z80" --cpu = ""
 offers "--cpu=arm --cpu=arm64 --cpu=armhf" --cpu=ar
 offers "riscv64" --cpu r
 offers "msg.inc msg.txt" msg
 offers "msg.inc" -o msg.i
-offers "c gas masm nasm" --syntax = ""
+offers "c ca65 gas masm nasm sdas" --syntax = ""
 offers "gas" --syntax = g
 offers "--syntax=gas" --syntax=g
 offers "msg.inc msg.txt" --output = ""

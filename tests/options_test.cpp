@@ -98,7 +98,8 @@ TEST(options_test, usage_errors_name_the_problem) {
       ": a letter or '_' first, then letters, digits and '_', at most 240";
   const std::string count_rule = " for --per-line: a number from 1 to 65535";
   const std::string reserved = ": its assemblers or compilers reserve it";
-  const std::string processors = ": x86_64 (amd64), i386, aarch64 (arm64), arm (armhf) or riscv64";
+  const std::string processors =
+      ": x86_64 (amd64), i386, aarch64 (arm64), arm (armhf), riscv64, 6502, z80 or avr";
   const std::string shapes =
       "--per-line, --decoder and --cpu shape a listing; they do not apply to --decode";
   struct Case {
@@ -153,8 +154,8 @@ TEST(options_test, usage_errors_name_the_problem) {
        "invalid file name '' for --output: name a FILE to write, or - for standard output"},
       {{""}, "invalid file name '': name a FILE to read, or - for standard input"},
       {{"-d", "--", ""}, "invalid file name '': name a FILE to read, or - for standard input"},
-      {{"-s", "fasm"}, "invalid syntax 'fasm': masm, nasm, gas or c"},
-      {{"--syntax="}, "invalid syntax '': masm, nasm, gas or c"},
+      {{"-s", "fasm"}, "invalid syntax 'fasm': masm, nasm, gas, c, ca65 or sdas"},
+      {{"--syntax="}, "invalid syntax '': masm, nasm, gas, c, ca65 or sdas"},
       {{"-n", "db"}, "invalid label 'db'" + reserved},
       {{"-n", "RAX", "x"}, "invalid label 'RAX'" + reserved},
       {{"-s", "nasm", "-n", "xmm15"}, "invalid label 'xmm15'" + reserved},
@@ -172,13 +173,44 @@ TEST(options_test, usage_errors_name_the_problem) {
       {{"--cpu=sparc"}, "invalid processor 'sparc'" + processors},
       {{"--cpu="}, "invalid processor ''" + processors},
       {{"--cpu", "X86_64"}, "invalid processor 'X86_64'" + processors},
-      {{"--cpu=aarch64"}, "processor 'aarch64' has no masm or nasm: write -s gas or -s c"},
+      {{"--cpu=aarch64"},
+       "processor 'aarch64' has no masm, nasm, ca65 or sdas: write -s gas or -s c"},
       {{"--cpu=riscv64", "-s", "nasm", "in"},
-       "processor 'riscv64' has no masm or nasm: write -s gas or -s c"},
+       "processor 'riscv64' has no masm, nasm, ca65 or sdas: write -s gas or -s c"},
+      {{"--cpu=6502", "-s", "gas", "--decoder", "in"},
+       "processor '6502' has no masm, nasm, gas or sdas: write -s c or -s ca65"},
+      {{"--cpu=6502", "-s", "sdas", "in"},
+       "processor '6502' has no masm, nasm, gas or sdas: write -s c or -s ca65"},
+      {{"--cpu=z80", "-s", "ca65", "in"},
+       "processor 'z80' has no masm, nasm, gas or ca65: write -s c or -s sdas"},
+      {{"--cpu=z80", "-s", "masm", "--decoder"},
+       "processor 'z80' has no masm, nasm, gas or ca65: write -s c or -s sdas"},
+      {{"--cpu=avr", "-s", "sdas", "in"},
+       "processor 'avr' has no masm, nasm, ca65 or sdas: write -s gas or -s c"},
+      {{"--cpu=avr", "-s", "nasm", "--decoder", "in"},
+       "processor 'avr' has no masm, nasm, ca65 or sdas: write -s gas or -s c"},
+      {{"-s", "ca65", "--cpu=x86_64", "in"},
+       "processor 'x86_64' has no ca65 or sdas: write -s masm, -s nasm, -s gas or -s c"},
+      {{"--cpu=arm", "-s", "sdas", "--decoder", "in"},
+       "processor 'arm' has no masm, nasm, ca65 or sdas: write -s gas or -s c"},
+      {{"-s", "ca65", "-n", "TAX"}, "invalid label 'TAX'" + reserved},
+      {{"-s", "ca65", "-n", "z"}, "invalid label 'z'" + reserved},
+      {{"-s", "ca65", "-n", "F"}, "invalid label 'F'" + reserved},
+      {{"-s", "sdas", "-n", "IX"}, "invalid label 'IX'" + reserved},
+      {{"-s", "sdas", "-n", "af"}, "invalid label 'af'" + reserved},
+      {{"--cpu=avr", "-s", "gas", "-n", "r31"}, "invalid label 'r31'" + reserved},
+      {{"--cpu=avr", "-s", "gas", "-n", "Z"}, "invalid label 'Z'" + reserved},
       {{"-d", "--cpu=arm"}, shapes},
       {{"--cpu=i386", "--decoder", "-n", std::string(240, 'x')},
        "invalid label '" + std::string(240, 'x') +
            "': at most 239 characters in a 32-bit MASM unit, whose names begin with '_'"},
+      {{"-s", "ca65", "--decoder", "-n", std::string(240, 'x')},
+       "invalid label '" + std::string(240, 'x') +
+           "': at most 239 characters in a 16-bit ca65 unit, whose names begin with '_'"},
+      {{"-s", "sdas", "--decoder", "-n", std::string(232, 'x')},
+       "invalid label '" + std::string(232, 'x') +
+           "': at most 231 characters in a 16-bit sdas unit, whose data's label begins with "
+           "'__xinit__'"},
       {{"-o", "-"},
        "the dialogue saves to a file, not to standard output; give -o FILE to write its "
        "listing there"},
@@ -203,6 +235,17 @@ TEST(options_test, processors_have_their_own_registers) {
       {{"--cpu=arm", "-s", "gas", "-n", "r16"}, Cpu::arm},
       {{"--cpu=riscv64", "-s", "gas", "-n", "s12"}, Cpu::riscv64},
       {{"--cpu=riscv64", "-s", "gas", "-n", "a01"}, Cpu::riscv64},
+      // A syntax that one processor alone has means that processor.
+      {{"-s", "ca65", "--decoder"}, Cpu::mos6502},
+      {{"-s", "sdas"}, Cpu::z80},
+      {{"--cpu=6502", "-s", "c", "--decoder", "-n", "TAX"}, Cpu::mos6502},
+      {{"-s", "ca65", "-n", "r0"}, Cpu::mos6502},
+      {{"-s", "sdas", "-n", "ixl1"}, Cpu::z80},
+      {{"-s", "sdas", "--decoder", "-n", std::string(231, 'x')}, Cpu::z80},
+      {{"--cpu=avr", "-s", "gas", "-n", "r32"}, Cpu::avr},
+      {{"--cpu=avr", "-s", "gas", "-n", "rax"}, Cpu::avr},
+      {{"--cpu=avr", "-s", "c", "-n", "r0"}, Cpu::avr},
+      {{"--cpu=z80", "-s", "c", "--decoder", "-n", "hl"}, Cpu::z80},
   };
   for (const auto& [words, cpu] : taken) {
     SCOPED_TRACE(testing::PrintToString(words));
@@ -269,13 +312,16 @@ TEST(options_test, names_are_quoted_where_a_terminal_would_act_on_them) {
 // The help's lists of syntaxes and processors, wrapped as its other paragraphs are.
 TEST(options_test, help_lists_the_syntaxes_and_processors_within_80_columns) {
   const std::string_view lists =
-      "  -s, --syntax=SYNTAX  write for the tools of SYNTAX: masm (default), nasm, gas\n"
-      "                         or c; with -d, read it instead of finding it out\n"
+      "  -s, --syntax=SYNTAX  write for the tools of SYNTAX: masm (default), nasm, gas,\n"
+      "                         c, ca65 or sdas; with -d, read it instead of finding it\n"
+      "                         out\n"
       "      --decoder        write a unit that assembles and links on its own, with\n"
       "                         NAME_len and a routine NAME_decode that turns the codes\n"
       "                         back into the text\n"
-      "      --cpu=NAME       write that routine for processor NAME: x86_64 (default),\n"
-      "                         i386, or with -s gas or c, aarch64, arm or riscv64\n"
+      "      --cpu=NAME       write that routine for processor NAME: with -s masm,\n"
+      "                         nasm, gas or c, x86_64 (default), i386, or with -s gas\n"
+      "                         or c, aarch64, arm, riscv64, avr, or with -s c or ca65,\n"
+      "                         6502, or with -s c or sdas, z80\n"
       "  -d, --decode         read a listing from FILE and write its bytes\n"
       "      --list-targets   show the processors and the syntaxes of each, and exit\n";
   EXPECT_NE(usage_text.find(lists), std::string_view::npos) << usage_text;

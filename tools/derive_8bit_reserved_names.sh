@@ -1,22 +1,19 @@
 #!/usr/bin/env bash
 # Derives the names that the 8-bit machines' assemblers refuse as a label, from the tools
-# themselves, and writes them to tests/units/6502/ca65.reserved, tests/units/z80/sdas.reserved
-# and tests/units/avr/gas.reserved, one a line, sorted. Run it again when the tools change:
-#   tools/derive_8bit_reserved_names.sh OFFSETDB [PRODUCER...]
-# PRODUCER is as for tests/check_8bit.sh. The candidates are every word of the tool's own
-# strings and every single letter, each in lower and in upper case; a candidate is refused when
-# the tool fails on the listing or on the unit labelled with it (ca65; sdasz80 and sdldz80;
-# avr-as), each candidate alone. A word refused in both cases is written in lower case and
-# stands for every case; a word refused in one case only is written as the tool refuses it.
+# themselves, and writes ca65's to src/targets/reserved_names_8bit.inc. Run it again when the
+# tools change:
+#   tools/derive_8bit_reserved_names.sh build/test/offsetdb
+# The candidates are every word of the tool's own strings and every single letter, each in
+# lower and in upper case; a candidate is refused when the tool fails on the listing or on the
+# unit labelled with it (ca65; sdasz80 and sdldz80; avr-as), each candidate alone. A word
+# refused in both cases is written in lower case and stands for every case; a word refused in
+# one case only would be written as the tool refuses it. sdasz80 and avr-as refused none: the
+# script stops if one ever does, since the program has no table for them (it refuses their
+# register names by rule, as it does the other processors').
 set -euo pipefail
 program=$(realpath "$1")
-shift
 root=$(cd "$(dirname "$0")/.." && pwd)
-if [ $# -gt 0 ]; then
-  producer=("$@")
-else
-  producer=("$root/tests/units/compose.sh" "$program")
-fi
+producer=("$program")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LC_ALL=C
@@ -54,11 +51,37 @@ derive() {
   } | sort -u
 }
 
-derive ca65 ca65 6502 ca65 'ca65 -o one.o one.s && ca65 -o unit.o unit.s' \
-  > "$root/tests/units/6502/ca65.reserved"
+derive ca65 ca65 6502 ca65 'ca65 -o one.o one.s && ca65 -o unit.o unit.s' > "$work/ca65.table"
 derive sdas sdasz80 z80 sdas 'sdasz80 -o one.rel one.s && sdasz80 -o unit.rel unit.s &&
-  sdldz80 -n -i one.ihx one.rel && sdldz80 -n -i unit.ihx unit.rel' \
-  > "$root/tests/units/z80/sdas.reserved"
+  sdldz80 -n -i one.ihx one.rel && sdldz80 -n -i unit.ihx unit.rel' > "$work/sdas.table"
 derive avr avr-as avr gas 'avr-as -mmcu=avr2 -o one.o one.s && avr-as -mmcu=avr2 -o unit.o unit.s' \
-  > "$root/tests/units/avr/gas.reserved"
-wc -l "$root"/tests/units/*/*.reserved
+  > "$work/avr.table"
+for none in sdas avr; do
+  if [ -s "$work/$none.table" ]; then
+    echo "derive_8bit_reserved_names.sh: $none now refuses:" $(cat "$work/$none.table") >&2
+    exit 1
+  fi
+done
+{
+  echo "// The names ca65 refuses as a label, derived from it by"
+  echo "// tools/derive_8bit_reserved_names.sh: do not edit. Sorted, in lower case, refused in any"
+  echo "// case: the 6502's mnemonics, its index registers, and ca65's address-size prefixes."
+  echo "// From: $(ca65 --version 2>&1 | head -1)."
+  echo "#pragma once"
+  echo
+  echo "#include <array>"
+  echo "#include <cstdint>"
+  echo
+  echo "namespace offsetdb::reserved_names {"
+  echo
+  echo "constexpr char ca65_names[] ="
+  sed 's/.*/    "&"/' "$work/ca65.table"
+  echo "    ;"
+  echo "constexpr std::array<std::uint16_t, $(($(wc -l < "$work/ca65.table") + 1))> ca65_starts = {"
+  awk 'BEGIN { at = 0 } { printf "    %d,\n", at; at += length($0) }
+    END { printf "    %d,\n", at }' "$work/ca65.table"
+  echo "};"
+  echo
+  echo "}  // namespace offsetdb::reserved_names"
+} > "$root/src/targets/reserved_names_8bit.inc"
+wc -l "$work"/*.table

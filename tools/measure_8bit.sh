@@ -2,20 +2,14 @@
 # Measures the decoding routines of the 8-bit units, in their simulators: each routine's size
 # in bytes and the cycles it takes (6502: sim65's count; Z80: ucsim's ticks, T-states; AVR:
 # Timer1 counting every clock, in simavr), for the assembler unit and the C unit alike:
-#   tools/measure_8bit.sh OFFSETDB [PRODUCER...]
-# PRODUCER is as for tests/check_8bit.sh. A program that calls the routine once is measured
+#   tools/measure_8bit.sh OFFSETDB
+# A program that calls the routine once is measured
 # against the same program without the call, so the figures are the call's alone; per code,
 # from the difference between lengths: whole pages (256 to 512 codes), a part page (0 to 255
 # codes), and 1999 codes over all.
 set -euo pipefail
 program=$(realpath "$1")
-shift
-root=$(cd "$(dirname "$0")/.." && pwd)
-if [ $# -gt 0 ]; then
-  producer=("$@")
-else
-  producer=("$root/tests/units/compose.sh" "$program")
-fi
+producer=("$program")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"

@@ -214,6 +214,12 @@ Options parse_options(int argc, char* argv[]) noexcept {
   if (options.input != nullptr && *options.input == '\0') {
     return usage_error("invalid file name ", "", ": name a FILE to read, or - for standard input");
   }
+  // A syntax that one processor alone has means that processor: -s ca65 is the 6502's.
+  if (cpu_name == nullptr && !supports(options.style.cpu, options.style.syntax)) {
+    if (const std::optional<Cpu> only = sole_cpu_of(options.style.syntax)) {
+      options.style.cpu = *only;
+    }
+  }
   if (cpu_name != nullptr && options.mode != Mode::decode &&
       !supports(options.style.cpu, options.style.syntax)) {
     return usage_error("processor ", cpu_name,

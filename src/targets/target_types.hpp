@@ -8,12 +8,12 @@
 
 namespace offsetdb {
 
-/// Whose tools read a listing: MASM's (llvm-ml, yasm), nasm's (nasm, yasm, fasm), GNU as's, or
-/// a C or C++ compiler's.
-enum class Syntax : std::uint8_t { masm, nasm, gas, c };
+/// Whose tools read a listing: MASM's (llvm-ml, yasm), nasm's (nasm, yasm, fasm), GNU as's, a C
+/// or C++ compiler's, cc65's ca65 or sdcc's sdas (sdasz80).
+enum class Syntax : std::uint8_t { masm, nasm, gas, c, ca65, sdas };
 
 /// The processor whose routine a decoder unit holds, and whose tools build it.
-enum class Cpu : std::uint8_t { x86_64, i386, aarch64, arm, riscv64 };
+enum class Cpu : std::uint8_t { x86_64, i386, aarch64, arm, riscv64, mos6502, z80, avr };
 
 /// Every enumerator, by a switch without a default: -Wswitch, an error in every build, names
 /// one that is missing here; the rows are then checked against these.
@@ -23,6 +23,8 @@ constexpr bool is_enumerator(Syntax syntax) noexcept {
     case Syntax::nasm:
     case Syntax::gas:
     case Syntax::c:
+    case Syntax::ca65:
+    case Syntax::sdas:
       return true;
   }
   return false;
@@ -36,6 +38,9 @@ constexpr bool is_enumerator(Cpu cpu) noexcept {
     case Cpu::aarch64:
     case Cpu::arm:
     case Cpu::riscv64:
+    case Cpu::mos6502:
+    case Cpu::z80:
+    case Cpu::avr:
       return true;
   }
   return false;
@@ -57,6 +62,7 @@ struct Layout {
   std::string_view tail{};        ///< After the last code.
   std::string_view full_tail{};   ///< After a last code that fills its line.
   bool head_is_empty = false;     ///< The head alone is the data of no code, written at once.
+  bool unsigned_codes = false;    ///< Codes from 0 to 255, for tools that refuse a negative byte.
 };
 
 /// Which names a syntax's tools refuse as a label, besides the processor's.
@@ -91,6 +97,8 @@ struct Unit {
   Pieces before{};
   Pieces after{};
   std::string_view decoration{};
+  /// What the decoration begins, for a message: the names, or only the data's label.
+  std::string_view decorated = "names begin";
 };
 
 /// A processor's register names as its assemblers know them, aliases included.
@@ -110,7 +118,7 @@ struct CpuRow {
   std::string_view aliases{};  ///< The other names --cpu takes, Debian's, blank-separated.
   RegisterNames registers{};
   std::string_view words{};  ///< The other words its assemblers reserve, blank-separated.
-  unsigned size_bits = 64;   ///< The width of size_t, and of NAME_len.
+  unsigned size_bits = 64;   ///< The width of size_t, and of NAME_len: 16, 32 or 64.
   std::span<const Unit> units{};
 };
 

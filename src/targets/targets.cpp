@@ -10,6 +10,7 @@
 #include "common/char_class.hpp"
 #include "targets/packed_text.hpp"
 #include "targets/reserved_names.inc"
+#include "targets/reserved_names_8bit.inc"
 
 namespace offsetdb {
 
@@ -59,6 +60,7 @@ const ReservedNames masm_names = table_of(reserved_names::masm_names, reserved_n
 const ReservedNames nasm_names = table_of(reserved_names::nasm_names, reserved_names::nasm_starts);
 const ReservedNames gas_names = table_of(reserved_names::gas_names, reserved_names::gas_starts);
 const ReservedNames c_names = table_of(reserved_names::c_names, reserved_names::c_starts);
+const ReservedNames ca65_names = table_of(reserved_names::ca65_names, reserved_names::ca65_starts);
 
 }  // namespace detail
 
@@ -234,6 +236,19 @@ std::optional<Cpu> cpu_named(std::string_view name) noexcept {
 
 bool supports(Cpu cpu, Syntax syntax) noexcept {
   return (syntax_sets[static_cast<std::size_t>(cpu)] >> static_cast<unsigned>(syntax) & 1U) != 0;
+}
+
+std::optional<Cpu> sole_cpu_of(Syntax syntax) noexcept {
+  std::optional<Cpu> found;
+  for (std::size_t i = 0; i < cpu_count; ++i) {
+    if (supports(static_cast<Cpu>(i), syntax)) {
+      if (found) {
+        return std::nullopt;
+      }
+      found = static_cast<Cpu>(i);
+    }
+  }
+  return found;
 }
 
 bool is_reserved_label(std::string_view name, Syntax syntax, Cpu cpu) noexcept {

@@ -124,6 +124,7 @@ extern const ReservedNames masm_names;
 extern const ReservedNames nasm_names;
 extern const ReservedNames gas_names;
 extern const ReservedNames c_names;
+extern const ReservedNames ca65_names;
 }  // namespace detail
 
 /// The syntaxes, in the order of Syntax, which is the order --help and --list-targets give.
@@ -179,6 +180,28 @@ inline constexpr SyntaxRow syntax_rows[] = {
                   .as_written = true,
                   .keywords = c_keywords,
                   .implementation_names = true}},
+    // ca65 refuses a negative .byte ("Range error").
+    {.syntax = Syntax::ca65,
+     .name = "ca65",
+     .title = "ca65",
+     .layout = {.head = "{L}:\n\t.byte ",
+                .empty = "{L}:\n",
+                .separator = ",",
+                .line_break = "\n\t.byte ",
+                .tail = "\n",
+                .full_tail = "\n",
+                .unsigned_codes = true},
+     .reserved = {.table = &detail::ca65_names, .any_case = true, .processor_names = true}},
+    {.syntax = Syntax::sdas,
+     .name = "sdas",
+     .title = "sdas",
+     .layout = {.head = "{L}:\n\t.db ",
+                .empty = "{L}:\n",
+                .separator = ",",
+                .line_break = "\n\t.db ",
+                .tail = "\n",
+                .full_tail = "\n"},
+     .reserved = {.processor_names = true}},
 };
 
 // The words that MASM, nasm, fasm, yasm and GNU as take for directives, operators and
@@ -204,7 +227,8 @@ inline constexpr RegisterNames x86_registers = {
     .size_letters = "bwdl"};
 
 /// The processors, in the order of Cpu, which is the order --help and --list-targets give. The
-/// registers of the others are the names their GNU as knows, aliases included.
+/// registers of the others are the names their GNU as knows, aliases included; of the 8-bit
+/// ones, the names their assemblers know in operands, refused by rule as the others' are.
 inline constexpr CpuRow cpu_rows[] = {
     {.cpu = Cpu::x86_64,
      .name = "x86_64",
@@ -238,6 +262,21 @@ inline constexpr CpuRow cpu_rows[] = {
      .registers = {.fixed = "zero ra sp gp tp fp", .numbered = "x31 t6 s11 a7 f31 ft11 fs11 fa7"},
      .size_bits = 64,
      .units = units::riscv64_units},
+    {.cpu = Cpu::mos6502,
+     .name = "6502",
+     .registers = {.fixed = "a x y"},
+     .size_bits = 16,
+     .units = units::mos6502_units},
+    {.cpu = Cpu::z80,
+     .name = "z80",
+     .registers = {.fixed = "a b c d e h l i r af bc de hl ix iy ixh ixl iyh iyl sp pc"},
+     .size_bits = 16,
+     .units = units::z80_units},
+    {.cpu = Cpu::avr,
+     .name = "avr",
+     .registers = {.fixed = "x y z", .numbered = "r31"},
+     .size_bits = 16,
+     .units = units::avr_units},
 };
 
 inline constexpr std::size_t syntax_count = std::size(syntax_rows);
@@ -276,7 +315,7 @@ constexpr bool rows_are_complete() noexcept {
   for (std::size_t i = 0; i < cpu_count; ++i) {
     const CpuRow& cpu = cpu_rows[i];
     if (cpu.cpu != static_cast<Cpu>(i) || !is_enumerator(static_cast<Cpu>(i)) || cpu.name.empty() ||
-        cpu.units.empty() || (cpu.size_bits != 32 && cpu.size_bits != 64)) {
+        cpu.units.empty() || (cpu.size_bits != 16 && cpu.size_bits != 32 && cpu.size_bits != 64)) {
       return false;
     }
     // Units in the order of the syntaxes, one a syntax at most.
@@ -341,6 +380,9 @@ static_assert(detail::names_are_distinct(), "two targets share a name");
 
 /// True when the processor has a decoder unit in syntax, that is when its tools read syntax.
 [[nodiscard]] bool supports(Cpu cpu, Syntax syntax) noexcept;
+
+/// The processor that alone has a unit in syntax, or nothing when none or several have one.
+[[nodiscard]] std::optional<Cpu> sole_cpu_of(Syntax syntax) noexcept;
 
 /// True when the tools of syntax reserve name, so that it cannot be a label there: for the
 /// assemblers the processor's registers and its assemblers' words in any case, and the names
