@@ -226,6 +226,16 @@ TEST(listing_test, reader_accepts_what_offsetdb_writes_and_what_a_person_edits) 
       {"a label with a colon", "V: db 1\n", {1}},
       {"GNU as's listing", "V:\n\t.byte 1,2\n\t.byte 3\n", {1, 2, 3}},
       {"GNU as's radix", ".byte 010,0x1F,0B11,-0x80,0,255", {8, 31, 3, -128, 0, 255}},
+      {"GNU as's strings, as it reads their escapes",
+       "V:\n"
+       R"(.ascii "a\101\x41\x4142\q\n\t\\\"\08\1234", "b")"
+       "\n.asciz \"z\"\n.STRING \"y\", \"\",\n \"c\" # x\n",
+       {'a', 'A', 'A', 'B', 'q', '\n', '\t', '\\', '"', 8,
+        'S', '4', 'b', 'z', 0,   'y',  0,    0,    'c', 0}},
+      {"GNU as's characters, closed or not",
+       "V:\n.byte 'H, 'i', 'a,'b\n.byte 'c\n.byte ' \n.byte '',1\n.byte 'a ,2 # c\n.byte 'z\n.byte "
+       "'\\n', '\\\\, '\\q, '\\'",
+       {'H', 'i', 'a', 'b', 'c', ' ', '\'', 1, 'a', 2, 'z', '\n', '\\', 'q', '\''}},
       {"# comments", "# made by hand\nV:\n .BYTE 1 # one\n", {1}},
       {"a C listing", "signed char V[] = {\n    72, 100,\n};\nenum { V_len = 2 };\n", {72, 100}},
       {"C's empty listing",
@@ -241,6 +251,10 @@ TEST(listing_test, reader_accepts_what_offsetdb_writes_and_what_a_person_edits) 
       {"values as the assemblers write them",
        "V DB 0x10, 1Fh, 01fH, 0FFh, -0x80, 'a', ' ', -10h\n.byte 'b', 0x1F",
        {16, 31, 31, 255, -128, 'a', ' ', -16, 'b', 31}},
+      {"C's lines spliced by a backslash",
+       "// not \\\nchar V[] = {9};\n#define X { \\\r\n 8 }\nconst char *s = \"a\\\n\";\n"
+       "char W[] = {'\\\n\\\\', 1\\\n2, '\\\\', '\\n'};",
+       {'\\', 12, '\\', '\n'}},
       {"C's character constants",
        R"(char V[] = {'A', '\n', '\'', '\0', 0x41};)",
        {'A', '\n', '\'', 0, 0x41}},
@@ -298,6 +312,13 @@ TEST(listing_test, reader_stops_where_a_listing_stops_making_sense) {
       {"V DB 'ab'", 1, 8, "a closing quote"},
       {"V DB ''", 1, 7, "a character"},
       {"V DB 'a", 1, 8, "a closing quote"},
+      {"V DB 'a,1", 1, 8, "a closing quote"},
+      {".ascii 1", 1, 8, "a string"},
+      {".asciz \"a\", 'b'", 1, 13, "a string"},
+      {".ascii \"a\\\"\n", 1, 12, "a closing quote"},
+      {".ascii \"a\\", 1, 11, "a closing quote"},
+      {".byte '", 1, 8, "a character"},
+      {".byte '\\101", 1, 9, "a simple escape such as \\n"},
       {std::string("\xff\xfeV\0 \0D\0B\0", 10), 1, 1,
        "UTF-8 or ANSI text, not UTF-16: save the listing as UTF-8 or ANSI"},
       {std::string("\xfe\xff\0V", 4), 1, 1,
@@ -308,9 +329,12 @@ TEST(listing_test, reader_stops_where_a_listing_stops_making_sense) {
       {"signed char V[] = {1, 2};\nconst char *s = \"never ends", 2, 28, "a closing quote"},
       {"signed char V[] = {'ab'};", 1, 22, "a closing quote"},
       {"signed char V[] = {'\\q'};", 1, 22, "a simple escape such as \\n"},
+      {"signed char V[] = {1, \\2};", 1, 23, "a value"},
+      {"signed char V[] = {1, \\", 1, 23, "a value"},
       {"PUBLIC V\n.code\nret\n", 4, 1, "a data definition"},
       {"global V\nV db 1\nW db 2\n", 3, 1,
        "no second data definition (-n NAME takes one of several)"},
+      {"global V\nV:\nW db 2\n", 3, 1, "no second data definition (-n NAME takes one of several)"},
       {std::string("V DB 1\0", 7), 1, 7, "a comma or the end of the line"},
       {"1,2", 1, 1, "a label or DB"},
       {"DB 1\n2", 2, 1, "DB"},
@@ -334,6 +358,94 @@ TEST(listing_test, reader_stops_where_a_listing_stops_making_sense) {
       EXPECT_EQ(reading.error.column, c.column);
       EXPECT_EQ(reading.error.expected, c.expected);
     }
+  }
+}
+
+struct Outcome {
+  std::vector<int> values;  // with an empty expected, what it reads
+  std::uint64_t line = 0;
+  std::uint64_t column = 0;
+  std::string_view expected;  // where it stops making sense, if it does
+};
+
+void expect_outcome(const Reading& reading, const Outcome& outcome) {
+  EXPECT_EQ(reading.ok, outcome.expected.empty());
+  if (outcome.expected.empty()) {
+    EXPECT_EQ(reading.bytes, decoded(outcome.values));
+  } else {
+    EXPECT_EQ(reading.error.line, outcome.line);
+    EXPECT_EQ(reading.error.column, outcome.column);
+    EXPECT_EQ(reading.error.expected, outcome.expected);
+  }
+}
+
+// Named, a syntax is read in its own forms: MASM takes no 0x, and C's words are no label.
+TEST(listing_test, reader_takes_the_forms_of_the_syntax_named) {
+  struct Case {
+    Syntax syntax;
+    std::string listing;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {Syntax::masm,
+       "V DB 0x10",
+       {{}, 1, 6, "hexadecimal as MASM writes it, 48h rather than 0x48"}},
+      {Syntax::masm,
+       "V DB 1,\r\n -0X48",
+       {{}, 2, 2, "hexadecimal as MASM writes it, 48h rather than 0x48"}},
+      {Syntax::masm, "V DB 10x", {{}, 1, 8, "a comma or the end of the line"}},
+      {Syntax::masm, "V DB 10h, 'a'\n.byte 010", {{16, 'a', 8}, 0, 0, {}}},
+      {Syntax::nasm, "V DB 0x10", {{16}, 0, 0, {}}},
+      {Syntax::gas, "V DB 0x10, 1Fh\n.byte 0b11", {{16, 31, 3}, 0, 0, {}}},
+      {Syntax::nasm, "signed char V[] = {1};", {{}, 1, 8, "DB"}},
+      {Syntax::gas, "/* c */", {{}, 1, 1, "a label or DB"}},
+      {Syntax::c, "V DB 1", {{}, 1, 1, "a C declaration"}},
+      {Syntax::c, "  V\\\r\nW DB 1", {{}, 1, 3, "a C declaration"}},
+      {Syntax::c, "char V[] = {0x10, 0b11, 010, 1Fh};", {{}, 1, 31, "a comma or '}'"}},
+      {Syntax::masm, "\xef\xbb", {{}, 1, 1, "a label or DB"}},
+      {Syntax::c, "\xef\xbb", {{}, 1, 1, "a value"}},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t piece : {1U, 4096U}) {
+      SCOPED_TRACE(::testing::PrintToString(c.listing) + ", pieces of " + std::to_string(piece));
+      expect_outcome(read_listing(c.listing, piece, c.syntax), c.outcome);
+    }
+  }
+}
+
+// Unnamed, a text is C when a comment only C opens, or a word that opens a C declaration, comes
+// before any other word; comments of both and blank lines may come first.
+TEST(listing_test, reader_finds_out_c_from_the_text_s_first_word) {
+  struct Case {
+    std::string listing;
+    std::string_view label;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"; note\n# more\n\n  signed char V[] = {1, 2};", {}, {{1, 2}, 0, 0, {}}},
+      {"\r\n  // c\nchar V[] = {'A'};", {}, {{'A'}, 0, 0, {}}},
+      {"V DB 1\nchar", {}, {{}, 2, 1, "DB"}},
+      {"V:\n/* c */", {}, {{}, 2, 1, "DB"}},
+      {"signedness DB 1", {}, {{1}, 0, 0, {}}},
+      {"unsigned_values_of_the_text DB 1", {}, {{1}, 0, 0, {}}},
+      {"char$ DB 1", {}, {{1}, 0, 0, {}}},
+      {"char\n", {}, {{}, 2, 1, "an initializer, \"= {\""}},
+      {"char", {}, {{}, 0, 0, {}}},  // the end ends the word, and the text with it
+      // In a whole program, lines that start with no name come first, and what goes on from them.
+      {"1,2\nchar Msg[] = {1};", "Msg", {{1}, 0, 0, {}}},
+      {"1,\n\nchar Msg[] = {1};", "Msg", {{1}, 0, 0, {}}},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t piece : {1U, 4096U}) {
+      SCOPED_TRACE(::testing::PrintToString(c.listing) + ", pieces of " + std::to_string(piece));
+      expect_outcome(read_listing(c.listing, piece, std::nullopt, c.label), c.outcome);
+    }
+  }
+  for (const std::string_view program : {"1,\nchar Msg[] = {1};", "1,\nMsg db 1"}) {
+    SCOPED_TRACE(::testing::PrintToString(program));
+    const Reading reading = read_listing(program, 4096, std::nullopt, "Msg");
+    EXPECT_FALSE(reading.ok);
+    EXPECT_EQ(reading.error.fault, ReadFault::not_found);  // its second line goes on the first
   }
 }
 
@@ -364,7 +476,10 @@ TEST(listing_test, reader_takes_the_listing_under_a_label_out_of_a_whole_program
        "signed char Msg[] = {'H', 100, 0x6A};\nenum { Msg_len = 3 };\n"
        "int main(void) { return Msg[0] == 'H' ? 0 : 1; }\n",
        {'H', 100, 0x6A}},
+      {"GNU as's string", "x: .ascii \"no\"\nMsg:\n\t.asciz \"Hi\"\n\t.text\n", {'H', 'i', 0}},
       {"an empty listing, a label alone", "Msg:\nnext: ret\n", {}},
+      {"an empty listing, a label alone before another's data", "Msg:\nOther db 1,2\n", {}},
+      {"an empty listing before a label alone", "Msg:\n\nOther:\n .byte 1\n", {}},
   };
   for (const Case& c : cases) {
     for (const std::size_t piece : {1U, 7U, 4096U}) {
@@ -387,6 +502,7 @@ TEST(listing_test, reader_takes_the_listing_under_a_label_out_of_a_whole_program
       {"Msg dd 1\n", ReadFault::not_found, 0, 0},
       {"signed char Other[] = {1};\n", ReadFault::not_found, 0, 0},
       {"Msg db 1\nx: ret\nMsg db 2\n", ReadFault::defined_again, 3, 1},
+      {"Msg:\nMsg db 2\n", ReadFault::defined_again, 2, 1},
       {"Msg:\n .byte 1\n .text\nMsg:\n .byte 2\n", ReadFault::defined_again, 4, 1},
       {"char Msg[] = {1};\nchar Msg[] = {2};\n", ReadFault::defined_again, 2, 1},
   };

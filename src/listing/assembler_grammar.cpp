@@ -1,190 +1,291 @@
-// The listing reader's grammar for the assembler family: lines of a label, DB or .byte and
+// The listing reader's grammar for the assembler family: lines of a label, a data directive and
 // values; and, in a whole program, the lines that define the wanted label's data among others.
-#include <algorithm>
-#include <iterator>
+#include "listing/assembler_grammar.hpp"
 
-#include "listing/listing_reader.hpp"
+#include <algorithm>
+
 #include "listing/reader_text.hpp"
 
-namespace offsetdb {
-namespace {
+namespace offsetdb::reader {
 
 using namespace reader_text;
 
-constexpr bool is_value_start(char c) noexcept {
-  return is_digit(c) || c == '-' || c == '\'';
-}
+namespace {
 
-// The directives a unit opens with, in MASM's, nasm's and GNU as's words: a file that opens
-// with one is a whole program.
-constexpr std::string_view unit_directives[] = {"PUBLIC",  ".DATA",    ".CODE", ".MODEL",  ".386",
-                                                "GLOBAL",  "SECTION",  "BITS",  "DEFAULT", ".GLOBL",
-                                                ".GLOBAL", ".SECTION", ".TEXT"};
+// The byte GNU as takes for a backslash and c in a string, where c starts no number.
+char gas_escaped(char c) noexcept {
+  switch (c) {
+    case 'b':
+      return '\b';
+    case 'f':
+      return '\f';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    case 'v':
+      return '\v';
+    default:
+      return c;  // \\, \" and any other character stand for themselves
+  }
+}
 
 }  // namespace
 
-void ListingReader::dispatch(char c) noexcept {
+// Starts the value, or the string, that c opens; false when c opens none.
+bool AssemblerGrammar::start_item(char c, Front& front) noexcept {
+  if (directive_->strings.quotes.has(c)) {
+    quote_ = c;
+    state_ = State::in_string;
+    return true;
+  }
+  if (directive_->strings_only || !(is_digit(c) || c == '-' || c == forms_->character_quote)) {
+    return false;
+  }
+  start_value(c, front);
+  return true;
+}
+
+void AssemblerGrammar::take_string(char c, Front& front) noexcept {
+  switch (state_) {
+    case State::string_escape:
+      if (is_digit(c)) {
+        escape_ = static_cast<std::uint8_t>(c - '0');
+        escape_digits_ = 1;
+        state_ = State::string_octal;
+      } else if (c == 'x' || c == 'X') {
+        escape_ = 0;
+        state_ = State::string_hex;
+      } else {
+        *front.out++ = front.code(static_cast<unsigned char>(gas_escaped(c)));
+        state_ = State::in_string;
+      }
+      return;
+    case State::string_octal:
+      // As GNU as reads them: up to three digits, 8 and 9 among them.
+      if (is_digit(c) && escape_digits_ < 3) {
+        escape_ = static_cast<std::uint8_t>(escape_ * 8 + (c - '0'));
+        ++escape_digits_;
+        return;
+      }
+      break;
+    case State::string_hex:
+      if (const int digit = digit_value(c, 16); digit >= 0) {
+        escape_ = static_cast<std::uint8_t>(escape_ * 16 + digit);  // every digit, modulo 256
+        return;
+      }
+      break;
+    default:
+      if (c == quote_) {
+        if (directive_->strings.zero_after) {
+          *front.out++ = front.code(0);
+        }
+        state_ = State::after_value;
+      } else if (c == '\\' && directive_->strings.escapes) {
+        state_ = State::string_escape;
+      } else {
+        *front.out++ = front.code(static_cast<unsigned char>(c));
+      }
+      return;
+  }
+  *front.out++ = front.code(escape_);  // the escape's digits end before c
+  state_ = State::in_string;
+  take_string(c, front);
+}
+
+void AssemblerGrammar::step(char c, Front& front) noexcept {
   switch (state_) {
     case State::line_start:
-      if (is_blank(c)) {
+      if (is_space_or_tab(c)) {
         return;
       }
       if (continued_) {
-        is_value_start(c) ? start_value(c) : fail(column_, a_value);
+        if (!start_item(c, front)) {
+          front.fail(front.column, directive_->strings_only ? "a string" : a_value);
+        }
       } else if (skip_continued_) {
-        skip_line(run_);  // the values of another's definition go on
+        skip_line(run_, front);  // the values of another's definition go on
         skip(c);
-      } else if (c == ';' || c == '#') {
+      } else if (forms_->comment_starts.has(c)) {
         state_ = State::comment;
-      } else if (c == '/' && label_allowed_ && !syntax_known_) {
-        syntax_known_ = true;  // a C listing that opens with a comment
-        c_radix_ = true;
-        state_ = State::c_code;
-        dispatch_c(c);
-      } else if (is_word_start(c)) {
-        start_word(c);
-      } else if (program_) {
-        skip_line(Owner::none);
+      } else if (forms_->name_starts.has(c)) {
+        start_word(c, front);
+      } else if (front.program) {
+        skip_line(Owner::none, front);
         skip(c);
       } else {
-        fail(column_, label_allowed_ ? "a label or DB" : the_directive);
+        front.fail(front.column, label_allowed_ ? forms_->a_first_item : forms_->a_directive);
       }
       return;
     case State::word:
-      if (is_word_char(c)) {
+      if (forms_->name_chars.has(c)) {
         add_word_char(c);
-        if (word_size_ > max_word_size && !program_) {
-          fail(item_column_, "a label of at most 255 characters");
+        if (word_size_ > max_word_size && !front.program) {
+          front.fail(item_column_, "a label of at most 255 characters");
         }
         return;
       }
-      end_word(c);
+      end_word(c, front);
+      if (front.failed) {
+        return;
+      }
       if (state_ == State::after_directive) {
-        dispatch(c);
-      } else if (state_ == State::c_code) {
-        dispatch_c(c);
+        step(c, front);
       } else if (state_ == State::skipped) {
         skip(c);
       }
       return;
     case State::after_label:
-      if (is_word_start(c)) {
-        start_word(c);
-      } else if (program_ && !is_blank(c)) {
-        skip_line(Owner::none);  // "x = 1", a macro's arguments: no data
+      if (forms_->name_starts.has(c)) {
+        start_word(c, front);
+      } else if (front.program && !is_space_or_tab(c)) {
+        skip_line(Owner::none, front);  // "x = 1", a macro's arguments: no data
         skip(c);
-      } else if (!is_blank(c)) {
-        fail(column_, the_directive);
+      } else if (!is_space_or_tab(c)) {
+        front.fail(front.column, forms_->a_directive);
       }
       return;
     case State::after_directive:
     case State::after_comma:
-      if (is_value_start(c)) {
-        start_value(c);
-      } else if (c == ';' || c == '#') {
+      if (is_space_or_tab(c) || start_item(c, front)) {
+        return;
+      }
+      if (forms_->comment_starts.has(c)) {
         continued_ = state_ == State::after_comma;  // a comma before a comment still goes on
         state_ = State::comment;
-      } else if (!is_blank(c)) {
-        fail(column_, a_value);
+      } else {
+        front.fail(front.column, directive_->strings_only ? "a string" : a_value);
       }
       return;
     case State::sign:
-      if (!take_digit(c)) {
-        fail(column_, a_digit);
+      if (digits_.take(c, directive_->numbers, front.column)) {
+        state_ = State::digits;
+      } else {
+        front.fail(front.column, a_digit);
       }
       return;
     case State::digits:
-      if (!take_digit_or_end(c, State::after_value)) {
-        dispatch(c);
+      if (!take_digit_or_end(c, State::after_value, front)) {
+        step(c, front);
       }
       return;
     case State::quoted_char:
-      if (c == '\'') {
-        fail(column_, a_character);
+      if (c == forms_->character_quote && !directive_->unclosed_character) {
+        front.fail(front.column, a_character);
         return;
       }
-      magnitude_ = static_cast<unsigned char>(c);
+      character_ = static_cast<unsigned char>(c);
+      state_ = c == '\\' && directive_->character_escapes ? State::char_escape : State::quote_close;
+      return;
+    case State::char_escape:
+      // GNU as reads no number after the backslash as it does in strings.
+      if (is_digit(c) || c == 'x' || c == 'X') {
+        front.fail(front.column, "a simple escape such as \\n");
+        return;
+      }
+      character_ = static_cast<unsigned char>(gas_escaped(c));
       state_ = State::quote_close;
       return;
     case State::quote_close:
-      if (c != '\'') {
-        fail(column_, a_closing_quote);
+      if (c != forms_->character_quote && !directive_->unclosed_character) {
+        front.fail(front.column, a_closing_quote);
         return;
       }
-      emit(magnitude_);
+      *front.out++ = front.code(character_);
       state_ = State::after_value;
+      if (c != forms_->character_quote) {
+        step(c, front);  // 'H, which ends before c
+      }
       return;
     case State::after_value:
       if (c == ',') {
         state_ = State::after_comma;
-      } else if (c == ';' || c == '#') {
+      } else if (forms_->comment_starts.has(c)) {
         continued_ = false;
         state_ = State::comment;
-      } else if (!is_blank(c)) {
-        fail(column_, "a comma or the end of the line");
+      } else if (!is_space_or_tab(c)) {
+        front.fail(front.column, "a comma or the end of the line");
       }
+      return;
+    case State::in_string:
+    case State::string_escape:
+    case State::string_octal:
+    case State::string_hex:
+      take_string(c, front);
       return;
     case State::skipped:
     case State::skipped_quoted:
     case State::skipped_comment:
       skip(c);
       return;
-    default:
-      return;  // a comment, or a listing already failed
+    case State::comment:
+      return;
   }
 }
 
-void ListingReader::end_line() noexcept {
+void AssemblerGrammar::end_line(Front& front) noexcept {
   switch (state_) {
     case State::line_start:
       if (continued_) {
-        fail(column_, a_value);  // a blank line ends a definition that a comma left open
+        front.fail(front.column, a_value);  // a blank line ends a definition left open
       }
       break;
     case State::word:
-      end_word('\n');
-      if (state_ == State::c_code) {
-        dispatch_c('\n');
-        ++line_;
-        column_ = 0;
-        return;
-      }
-      if (state_ == State::failed) {
+      end_word('\n', front);
+      if (front.failed) {
         return;
       }
       continued_ = false;
       if (state_ == State::skipped) {
-        end_line();
+        end_line(front);
         return;
       }
       break;
     case State::after_label:
       // A label with a colon may stand alone on its line; the directive follows on the next.
-      if (program_) {
+      if (front.program) {
         if (word_size_ == 0) {
-          end_pending_label();
+          end_pending_label(front);
           pending_ = label_owner_;
+          pending_line_ = label_line_;
+          pending_column_ = label_column_;
           run_ = Owner::none;
         } else {
-          skip_line(Owner::none);  // one word, an instruction such as ret
+          skip_line(Owner::none, front);  // one word, an instruction such as ret
         }
         break;
       }
       if (!label_allowed_ && word_size_ == 0) {
         break;
       }
-      fail(column_, the_directive);
+      front.fail(front.column, forms_->a_directive);
       break;
     case State::sign:
-      fail(column_, a_digit);
+      front.fail(front.column, a_digit);
       break;
     case State::digits:
-      end_value();
+      end_value(front);
       continued_ = false;
       break;
-    case State::quoted_char:
     case State::quote_close:
-      fail(column_, state_ == State::quoted_char ? a_character : a_closing_quote);
+      if (directive_->unclosed_character) {
+        *front.out++ = front.code(character_);
+        continued_ = false;
+        break;
+      }
+      front.fail(front.column, a_closing_quote);
+      break;
+    case State::quoted_char:
+    case State::char_escape:
+      front.fail(front.column, a_character);
+      break;
+    case State::in_string:
+    case State::string_escape:
+    case State::string_octal:
+    case State::string_hex:
+      front.fail(front.column, a_closing_quote);  // GNU as takes no string across lines
       break;
     case State::after_directive:
     case State::after_value:
@@ -196,90 +297,141 @@ void ListingReader::end_line() noexcept {
     default:
       break;
   }
-  if (state_ != State::failed) {
-    if (program_) {
+  if (!front.failed) {
+    if (front.program) {
       end_program_line();
     }
     state_ = State::line_start;
-    ++line_;
-    column_ = 0;
+    ++front.line;
+    front.column = 0;
   }
 }
 
-void ListingReader::start_word(char c) noexcept {
-  item_column_ = column_;
+void AssemblerGrammar::finish(Front& front) noexcept {
+  const bool open_after_comma =
+      state_ == State::after_comma ||
+      ((state_ == State::line_start || state_ == State::comment) && continued_);
+  if (open_after_comma) {
+    front.fail(front.column + 1, a_value);  // the end stands just after the last byte
+  } else if (state_ != State::line_start) {
+    ++front.column;
+    end_line(front);
+  }
+  if (front.program && !front.failed) {
+    end_pending_label(front);
+    front.finish_program();
+  }
+}
+
+void AssemblerGrammar::start_word(char c, const Front& front) noexcept {
+  item_column_ = front.column;
   word_size_ = 0;
   add_word_char(c);
   state_ = State::word;
 }
 
-void ListingReader::end_word(char next) noexcept {
-  const bool first_word = label_allowed_ && values_ == 0 && !found_;
-  if (first_word && !c_radix_ && (is_blank(next) || next == '\n') &&
-      std::any_of(std::begin(unit_directives), std::end(unit_directives),
-                  [this](std::string_view directive) { return word_is(directive); })) {
-    program_ = true;  // a unit: its one data definition is the listing
+void AssemblerGrammar::add_word_char(char c) noexcept {
+  if (word_size_ < sizeof word_) {
+    word_[word_size_] = c;
   }
-  if (first_word && !syntax_known_ && declares_in_c(word())) {
-    syntax_known_ = true;
-    c_radix_ = true;
-    token_ = Token::other;
-    state_ = State::c_code;
-    end_c_word();
+  ++word_size_;
+}
+
+std::string_view AssemblerGrammar::word() const noexcept {
+  return {word_, std::min(word_size_, sizeof word_)};
+}
+
+namespace {
+
+// Directives are the same in any case; the forms give them in upper case.
+bool same_word(std::string_view text, std::size_t size, std::string_view directive) noexcept {
+  return size == directive.size() && std::equal(text.begin(), text.end(), directive.begin(),
+                                                [](char a, char b) { return upper(a) == b; });
+}
+
+}  // namespace
+
+const DataDirective* AssemblerGrammar::directive() const noexcept {
+  for (const DataDirective& directive : forms_->data_directives) {
+    if (same_word(word(), word_size_, directive.word)) {
+      return &directive;
+    }
+  }
+  return nullptr;
+}
+
+bool AssemblerGrammar::word_is_wanted(const Front& front) const noexcept {
+  return front.wanted.empty() ? !front.found
+                              : word_size_ == front.wanted.size() && front.is_wanted(word());
+}
+
+void AssemblerGrammar::end_word(char next, Front& front) noexcept {
+  const bool first_word = label_allowed_ && front.values == 0 && !front.found;
+  if (first_word && (is_space_or_tab(next) || next == '\n') &&
+      std::ranges::any_of(forms_->unit_directives, [this](std::string_view directive) {
+        return same_word(word(), word_size_, directive);
+      })) {
+    front.program = true;  // a unit: its one data definition is the listing
+  }
+  if (front.program) {
+    end_program_word(next, front);
     return;
   }
-  if (program_) {
-    syntax_known_ = true;  // the first statement has shown it is no C
-    end_program_word(next);
-    return;
-  }
-  if (word_is("DB") || word_is(".BYTE")) {
+  if (const DataDirective* const data = directive()) {
     label_allowed_ = false;
-    syntax_known_ = true;
-    c_radix_ = word_is(".BYTE");  // GNU as reads 010 as octal
+    directive_ = data;
     state_ = State::after_directive;
-  } else if (label_allowed_ && (is_blank(next) || next == ':')) {
+  } else if (label_allowed_ && (is_space_or_tab(next) || next == ':')) {
     label_allowed_ = false;
     // After a colon the label may end its line: word_size_ 0 tells end_line so.
     word_size_ = next == ':' ? 0 : word_size_;
     state_ = State::after_label;
   } else {
     // A label stands only before the first directive: elsewhere the word itself is wrong.
-    fail(label_allowed_ ? column_ : item_column_, the_directive);
+    front.fail(label_allowed_ ? front.column : item_column_, forms_->a_directive);
   }
 }
 
 // In a whole program a line is a label, alone or before a statement; data under a label, data
 // that goes on from the line before, or any other statement.
-void ListingReader::end_program_word(char next) noexcept {
-  if (word_is("DB") || word_is(".BYTE")) {
-    c_radix_ = word_is(".BYTE");
-    take_data_line();
-  } else if (label_allowed_ && (is_blank(next) || next == ':')) {
-    label_owner_ = word_is_wanted() ? Owner::wanted : Owner::other;
-    label_line_ = line_;
+void AssemblerGrammar::end_program_word(char next, Front& front) noexcept {
+  if (const DataDirective* const data = directive()) {
+    directive_ = data;
+    take_data_line(front);
+  } else if (label_allowed_ && (is_space_or_tab(next) || next == ':')) {
+    label_owner_ = word_is_wanted(front) ? Owner::wanted : Owner::other;
+    label_line_ = front.line;
     label_column_ = item_column_;
     label_allowed_ = false;
     word_size_ = next == ':' ? 0 : word_size_;
     state_ = State::after_label;
   } else {
-    skip_line(Owner::none);
+    skip_line(Owner::none, front);
   }
 }
 
 // A line of data: under this line's label, under a label alone on the line before, or going on
-// from the data before it.
-void ListingReader::take_data_line() noexcept {
+// from the data before it. A label alone followed by another's data defines an empty listing.
+void AssemblerGrammar::take_data_line(Front& front) noexcept {
   Owner owner = run_ == Owner::none ? Owner::other : run_;
+  if (label_owner_ != Owner::none && pending_ == Owner::wanted) {
+    end_pending_label(front);  // the label alone on the line before has no data
+    if (front.failed) {
+      return;
+    }
+    if (front.wanted.empty()) {
+      label_owner_ = Owner::other;  // the one there is was that
+    }
+  }
   if (label_owner_ != Owner::none) {
     owner = label_owner_;
-    define(owner, label_line_, label_column_);
+    front.define(owner == Owner::wanted, label_line_, label_column_);
   } else if (pending_ != Owner::none) {
     owner = pending_;
-    define(owner, label_line_, label_column_);
+    front.define(owner == Owner::wanted, pending_line_, pending_column_);
   }
   pending_ = Owner::none;
-  if (failed()) {
+  if (front.failed) {
     return;
   }
   run_ = owner;
@@ -287,30 +439,13 @@ void ListingReader::take_data_line() noexcept {
     label_allowed_ = false;
     state_ = State::after_directive;
   } else {
-    skip_line(owner);
+    skip_line(owner, front);
   }
 }
 
-// The data of a label begins: the wanted one's only once, and without a label to look for,
-// only one at all.
-void ListingReader::define(Owner owner, std::uint64_t line, std::uint64_t column) noexcept {
-  if (owner == Owner::wanted) {
-    if (found_) {
-      state_ = State::failed;
-      error_ = {ReadFault::defined_again, line, column, {}, found_line_};
-      return;
-    }
-    found_ = true;
-    found_line_ = line;
-  } else if (wanted_.empty() && found_) {
-    line_ = line;
-    fail(column, "no second data definition (-n NAME takes one of several)");
-  }
-}
-
-void ListingReader::skip_line(Owner owner) noexcept {
+void AssemblerGrammar::skip_line(Owner owner, Front& front) noexcept {
   if (owner == Owner::none) {
-    end_pending_label();  // a statement: what stood before it has ended
+    end_pending_label(front);  // a statement: what stood before it has ended
     run_ = Owner::none;
   }
   last_skipped_ = 0;
@@ -318,16 +453,16 @@ void ListingReader::skip_line(Owner owner) noexcept {
 }
 
 // Only a comma at the end of a skipped line matters: the next line then goes on with it.
-void ListingReader::skip(char c) noexcept {
+void AssemblerGrammar::skip(char c) noexcept {
   switch (state_) {
     case State::skipped:
-      if (c == '\'' || c == '"') {
+      if (forms_->string_quotes.has(c)) {
         quote_ = c;
         state_ = State::skipped_quoted;
         last_skipped_ = c;
-      } else if (c == ';' || c == '#') {
+      } else if (forms_->comment_starts.has(c)) {
         state_ = State::skipped_comment;
-      } else if (!is_blank(c)) {
+      } else if (!is_space_or_tab(c)) {
         last_skipped_ = c;
       }
       return;
@@ -342,38 +477,59 @@ void ListingReader::skip(char c) noexcept {
 }
 
 // The wanted label alone on its line, with no data after it, defines an empty listing.
-void ListingReader::end_pending_label() noexcept {
+void AssemblerGrammar::end_pending_label(Front& front) noexcept {
   if (pending_ == Owner::wanted) {
-    define(pending_, label_line_, label_column_);
+    front.define(true, pending_line_, pending_column_);
   }
   pending_ = Owner::none;
 }
 
-bool ListingReader::skipping() const noexcept {
+bool AssemblerGrammar::skipping() const noexcept {
   return state_ == State::skipped || state_ == State::skipped_quoted ||
          state_ == State::skipped_comment;
 }
 
-void ListingReader::end_program_line() noexcept {
+void AssemblerGrammar::end_program_line() noexcept {
   skip_continued_ = skipping() && last_skipped_ == ',';
   label_allowed_ = true;
   label_owner_ = Owner::none;
 }
 
-void ListingReader::finish_program() noexcept {
-  end_pending_label();
-  if (failed()) {
+void AssemblerGrammar::start_value(char c, const Front& front) noexcept {
+  item_column_ = front.column;
+  if (c == forms_->character_quote) {
+    state_ = State::quoted_char;
     return;
   }
-  if (found_) {
-    return;
-  }
-  if (wanted_.empty()) {
-    fail(column_ + 1, "a data definition");
-  } else {
-    state_ = State::failed;
-    error_ = {ReadFault::not_found, line_, column_, {}, 0};
+  const bool negative = c == '-';
+  digits_.start(negative, front.column);
+  state_ = negative ? State::sign : State::digits;
+  if (!negative) {
+    digits_.take(c, directive_->numbers, front.column);
   }
 }
 
-}  // namespace offsetdb
+// Takes c into the value, or ends the value before it and goes on in after; false when c is
+// then the grammar's to read.
+bool AssemblerGrammar::take_digit_or_end(char c, State after, Front& front) noexcept {
+  if (digits_.take(c, directive_->numbers, front.column)) {
+    return true;
+  }
+  end_value(front);
+  if (front.failed) {
+    return true;
+  }
+  state_ = after;
+  return false;
+}
+
+void AssemblerGrammar::end_value(Front& front) noexcept {
+  const ValueEnd end = digits_.end(front.column);
+  if (end.fault_column != 0) {
+    front.fail(end.fault_column, end.expected);
+    return;
+  }
+  *front.out++ = front.code(end.value);
+}
+
+}  // namespace offsetdb::reader

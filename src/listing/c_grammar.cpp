@@ -1,13 +1,13 @@
 // The listing reader's grammar for C: the values of an array's initializer among declarations,
 // comments, strings and preprocessor lines; in a whole program, the initializer of the wanted
 // array among others.
-#include <algorithm>
-#include <iterator>
+#include "listing/c_grammar.hpp"
 
-#include "listing/listing_reader.hpp"
+#include <algorithm>
+
 #include "listing/reader_text.hpp"
 
-namespace offsetdb {
+namespace offsetdb::reader {
 namespace {
 
 using namespace reader_text;
@@ -45,142 +45,170 @@ constexpr std::string_view comma_or_brace = "a comma or '}'";
 
 }  // namespace
 
-void ListingReader::dispatch_c(char c) noexcept {
+// A backslash before a line end splices the two lines into one, before anything else is read:
+// a comment, a string or a preprocessor line goes on in the next.
+void CGrammar::splice(char c, Front& front) noexcept {
+  if (backslash_) {
+    backslash_ = false;
+    if (c == '\n') {
+      return;
+    }
+    --front.column;  // the backslash stands just before c
+    take('\\', front);
+    ++front.column;
+    if (front.failed) {
+      return;
+    }
+  }
+  if (c == '\\') {
+    backslash_ = true;
+    return;
+  }
+  take(c, front);
+}
+
+void CGrammar::take(char c, Front& front) noexcept {
   switch (state_) {
-    case State::c_code:
+    case State::code:
       if (c == '/') {
-        resume_ = State::c_code;
-        state_ = State::c_slash;
+        resume_ = State::code;
+        state_ = State::slash;
       } else if (c == '#') {
-        resume_ = State::c_code;
-        state_ = State::c_line_comment;  // a preprocessor line
-      } else if (c == '"' || c == '\'') {
+        resume_ = State::code;
+        state_ = State::line_comment;  // a preprocessor line
+      } else if (forms_->string_quotes.has(c)) {
         quote_ = c;
-        state_ = State::c_quoted;
+        state_ = State::quoted;
         token_ = Token::other;
       } else if (c == '=') {
         token_ = token_ == Token::length_name ? Token::length_equals : Token::equals;
       } else if (c == '{' || c == '}') {
-        take_c_brace(c);
+        take_brace(c, front);
       } else if (c == '[' || c == ']') {
         bracket_depth_ = c == '[' ? bracket_depth_ + 1 : bracket_depth_ - (bracket_depth_ > 0);
         token_ = Token::other;
       } else if (is_digit(c) && token_ == Token::length_equals) {
         declared_ = static_cast<std::uint64_t>(c - '0');
-        state_ = State::c_length;
-      } else if (is_c_name_char(c)) {
-        item_column_ = column_;
+        state_ = State::length;
+      } else if (forms_->name_starts.has(c)) {
+        item_line_ = front.line;
+        item_column_ = front.column;
         word_size_ = 0;
-        state_ = State::c_word;
-        dispatch_c(c);
-      } else if (!is_c_space(c)) {
+        state_ = State::word;
+        take(c, front);
+      } else if (!is_c_white_space(c)) {
         token_ = Token::other;
       }
       return;
-    case State::c_word:
-      if (is_c_name_char(c)) {
+    case State::word:
+      if (forms_->name_chars.has(c)) {
         add_word_char(c);
         return;
       }
-      end_c_word();
-      if (state_ != State::failed) {
-        dispatch_c(c);
+      end_word(front);
+      if (!front.failed) {
+        take(c, front);
       }
       return;
-    case State::c_length:
+    case State::length:
       if (is_digit(c)) {
         declared_ =
             std::min<std::uint64_t>(*declared_ * 10 + static_cast<unsigned>(c - '0'), 1ULL << 62);
         return;
       }
       token_ = Token::other;
-      state_ = State::c_code;
-      dispatch_c(c);
+      state_ = State::code;
+      take(c, front);
       return;
-    case State::c_slash:
+    case State::slash:
       if (c == '/') {
-        state_ = State::c_line_comment;
+        state_ = State::line_comment;
       } else if (c == '*') {
-        state_ = State::c_block_comment;
-      } else if (resume_ == State::c_code) {
+        state_ = State::block_comment;
+      } else if (resume_ == State::code) {
         token_ = Token::other;  // a division
-        state_ = State::c_code;
-        dispatch_c(c);
+        state_ = State::code;
+        take(c, front);
       } else {
-        fail(column_ - 1, resume_ == State::c_after_value ? comma_or_brace : a_value);
+        front.fail(front.column - 1, resume_ == State::after_value ? comma_or_brace : a_value);
       }
       return;
-    case State::c_line_comment:
+    case State::line_comment:
       if (c == '\n') {
         state_ = resume_;
       }
       return;
-    case State::c_block_comment:
+    case State::block_comment:
       if (c == '*') {
-        state_ = State::c_block_star;
+        state_ = State::block_star;
       }
       return;
-    case State::c_block_star:
-      state_ = c == '/' ? resume_ : c == '*' ? State::c_block_star : State::c_block_comment;
+    case State::block_star:
+      state_ = c == '/' ? resume_ : c == '*' ? State::block_star : State::block_comment;
       return;
-    case State::c_quoted:
+    case State::quoted:
       if (c == '\n') {
-        fail(column_, a_closing_quote);  // a compiler takes no string across a line end
+        front.fail(front.column, a_closing_quote);  // a compiler takes no string across lines
       } else if (escaped_) {
         escaped_ = false;
       } else if (c == quote_) {
-        state_ = State::c_code;
+        state_ = State::code;
       } else {
         escaped_ = c == '\\';
       }
       return;
-    case State::c_gap:
-    case State::c_after_value:
-      if (is_c_space(c)) {
+    case State::gap:
+    case State::after_value:
+      if (is_c_white_space(c)) {
         return;
       }
       if (c == '/') {
         resume_ = state_;
-        state_ = State::c_slash;
+        state_ = State::slash;
       } else if (c == '}') {
         initializer_done_ = true;
         in_initializer_ = false;
         token_ = Token::other;
-        state_ = State::c_code;
-      } else if (state_ == State::c_after_value) {
-        c == ',' ? void(state_ = State::c_gap) : fail(column_, comma_or_brace);
-      } else if (is_digit(c) || c == '-' || c == '+' || c == '\'') {
-        start_c_value(c);
+        state_ = State::code;
+      } else if (state_ == State::after_value) {
+        c == ',' ? void(state_ = State::gap) : front.fail(front.column, comma_or_brace);
+      } else if (is_digit(c) || c == '-' || c == '+' || c == forms_->character_quote) {
+        start_value(c, front);
       } else {
-        fail(column_, a_value);
+        front.fail(front.column, a_value);
       }
       return;
-    case State::c_char:
-    case State::c_char_escape:
-    case State::c_char_close:
-      take_c_char(c);
+    case State::character:
+    case State::character_escape:
+    case State::character_close:
+      take_character(c, front);
       return;
-    case State::c_sign:
-      if (is_c_space(c)) {
+    case State::sign:
+      if (is_c_white_space(c)) {
         return;
       }
-      state_ = State::c_digits;
-      if (!take_digit(c)) {
-        fail(column_, a_digit);
+      state_ = State::digits;
+      if (!digits_.take(c, forms_->numbers, front.column)) {
+        front.fail(front.column, a_digit);
       }
       return;
-    case State::c_digits:
-      if (!take_digit_or_end(c, State::c_after_value)) {
-        dispatch_c(c);
+    case State::digits:
+      if (digits_.take(c, forms_->numbers, front.column)) {
+        return;
       }
-      return;
-    default:
+      if (const ValueEnd end = digits_.end(front.column); end.fault_column != 0) {
+        front.fail(end.fault_column, end.expected);
+      } else {
+        emit(end.value, front);
+        state_ = State::after_value;
+        take(c, front);
+      }
       return;
   }
 }
 
 // An initializer opens: the listing's, or one to pass over whole, nested braces and all.
-void ListingReader::take_c_brace(char c) noexcept {
+void CGrammar::take_brace(char c, Front& front) noexcept {
   if (skip_depth_ > 0) {
     skip_depth_ = c == '{' ? skip_depth_ + 1 : skip_depth_ - 1;
     if (skip_depth_ == 0) {
@@ -194,10 +222,10 @@ void ListingReader::take_c_brace(char c) noexcept {
   if (!initializer) {
     return;
   }
-  if (!program_) {
+  if (!front.program) {
     if (!initializer_done_) {
       in_initializer_ = true;
-      state_ = State::c_gap;
+      state_ = State::gap;
     }
     return;
   }
@@ -205,111 +233,160 @@ void ListingReader::take_c_brace(char c) noexcept {
     skip_depth_ = 1;
     return;
   }
-  define(Owner::wanted, label_line_, label_column_);
-  if (!failed()) {
+  front.define(true, label_line_, label_column_);
+  if (!front.failed) {
     declarator_wanted_ = false;
     in_initializer_ = true;
-    state_ = State::c_gap;
+    state_ = State::gap;
   }
 }
 
-void ListingReader::start_c_value(char c) noexcept {
-  item_column_ = column_;
-  negative_ = c == '-';
-  magnitude_ = 0;
-  radix_ = 10;
-  digit_count_ = 0;
-  if (c == '\'') {
-    state_ = State::c_char;
+void CGrammar::start_value(char c, Front& front) noexcept {
+  item_column_ = front.column;
+  if (c == forms_->character_quote) {
+    state_ = State::character;
     return;
   }
-  state_ = State::c_sign;
+  digits_.start(c == '-', front.column);
+  state_ = State::sign;
   if (is_digit(c)) {
-    dispatch_c(c);
+    take(c, front);
   }
 }
 
 // A character constant: 'A', or a simple escape such as '\n'.
-void ListingReader::take_c_char(char c) noexcept {
+void CGrammar::take_character(char c, Front& front) noexcept {
   switch (state_) {
-    case State::c_char:
+    case State::character:
       if (c == '\\') {
-        state_ = State::c_char_escape;
-      } else if (c == '\'' || c == '\n') {
-        fail(column_, c == '\'' ? a_character : a_closing_quote);
+        state_ = State::character_escape;
+      } else if (c == forms_->character_quote || c == '\n') {
+        front.fail(front.column, c == '\n' ? a_closing_quote : a_character);
       } else {
-        magnitude_ = static_cast<unsigned char>(c);
-        state_ = State::c_char_close;
+        character_ = static_cast<unsigned char>(c);
+        state_ = State::character_close;
       }
       return;
-    case State::c_char_escape:
+    case State::character_escape:
       if (const int byte = escaped_byte(c); byte >= 0) {
-        magnitude_ = static_cast<std::uint32_t>(byte);
-        state_ = State::c_char_close;
+        character_ = static_cast<std::uint8_t>(byte);
+        state_ = State::character_close;
       } else {
-        fail(column_, "a simple escape such as \\n");
+        front.fail(front.column, "a simple escape such as \\n");
       }
       return;
     default:
-      if (c != '\'') {
-        fail(column_, a_closing_quote);
+      if (c != forms_->character_quote) {
+        front.fail(front.column, a_closing_quote);
         return;
       }
-      negative_ = false;
-      emit(magnitude_);
-      state_ = State::c_after_value;
+      emit(character_, front);
+      state_ = State::after_value;
       return;
   }
 }
 
-void ListingReader::end_c_word() noexcept {
+// The first byte waits for a second: alone, with a NAME_len of 0, it only stands in for an
+// empty array, which C does not have.
+void CGrammar::emit(std::uint32_t value, Front& front) noexcept {
+  const unsigned char byte = front.code(value);
+  if (front.values == 1) {
+    held_ = byte;
+    return;
+  }
+  if (held_) {
+    *front.out++ = *held_;
+    held_.reset();
+  }
+  *front.out++ = byte;
+}
+
+void CGrammar::add_word_char(char c) noexcept {
+  if (word_size_ < sizeof word_) {
+    word_[word_size_] = c;
+  }
+  ++word_size_;
+}
+
+std::string_view CGrammar::word() const noexcept {
+  return {word_, std::min(word_size_, sizeof word_)};
+}
+
+void CGrammar::take_first_word(std::string_view word, std::uint64_t column, Front& front) noexcept {
+  item_line_ = front.line;
+  item_column_ = column;
+  word_size_ = 0;
+  for (const char c : word) {
+    add_word_char(c);
+  }
+  end_word(front);
+}
+
+void CGrammar::end_word(Front& front) noexcept {
   const std::string_view name = word();
   const bool whole = word_size_ <= sizeof word_;
+  const std::string_view wanted = front.wanted;
   const bool length_name =
-      whole && (program_ ? name.size() == wanted_.size() + 4 && name.starts_with(wanted_) &&
-                               name.ends_with("_len")
-                         : name.ends_with("_len"));
+      whole && (front.program ? name.size() == wanted.size() + 4 && name.starts_with(wanted) &&
+                                    name.ends_with("_len")
+                              : name.ends_with("_len"));
   token_ = length_name ? Token::length_name : Token::other;
-  state_ = State::c_code;
-  if (strict_c_ && !c_word_seen_) {
-    c_word_seen_ = true;
-    if (!declares_in_c(name)) {
-      fail(item_column_, "a C declaration");  // named C, the text is something else
+  state_ = State::code;
+  if (strict_ && !word_seen_) {
+    word_seen_ = true;
+    if (!is_one_of(name, forms_->declaration_words)) {
+      front.line = item_line_;                      // where the word began, were it spliced
+      front.fail(item_column_, "a C declaration");  // named C, the text is something else
       return;
     }
   }
-  if (program_ && bracket_depth_ == 0 && skip_depth_ == 0) {
-    declarator_wanted_ = whole && name == wanted_;
+  if (front.program && bracket_depth_ == 0 && skip_depth_ == 0) {
+    declarator_wanted_ = whole && name == wanted;
     if (declarator_wanted_) {
-      label_line_ = line_;
+      label_line_ = item_line_;
       label_column_ = item_column_;
     }
   }
 }
 
 // A listing ends inside no initializer, comment or literal: a compiler would reject it.
-void ListingReader::finish_c() noexcept {
+void CGrammar::finish(Front& front) noexcept {
+  if (backslash_) {
+    backslash_ = false;
+    take('\\', front);
+    if (front.failed) {
+      return;
+    }
+  }
   switch (state_) {
-    case State::failed:
+    case State::block_comment:
+    case State::block_star:
+      front.fail(front.column + 1, "the end of the comment, \"*/\"");
       return;
-    case State::c_block_comment:
-    case State::c_block_star:
-      fail(column_ + 1, "the end of the comment, \"*/\"");
-      return;
-    case State::c_quoted:
-    case State::c_char:
-    case State::c_char_escape:
-    case State::c_char_close:
-      fail(column_ + 1, a_closing_quote);
+    case State::quoted:
+    case State::character:
+    case State::character_escape:
+    case State::character_close:
+      front.fail(front.column + 1, a_closing_quote);
       return;
     default:
       break;
   }
   if (in_initializer_) {
-    fail(column_ + 1, comma_or_brace);
-  } else if (!program_ && values_ == 0 && !initializer_done_) {
-    fail(column_ + 1, "an initializer, \"= {\"");
+    front.fail(front.column + 1, comma_or_brace);
+    return;
   }
+  if (!front.program && front.values == 0 && !initializer_done_) {
+    front.fail(front.column + 1, "an initializer, \"= {\"");
+    return;
+  }
+  if (front.program) {
+    front.finish_program();
+  }
+  if (held_ && !front.failed && declared_ != 0) {
+    *front.out++ = *held_;
+  }
+  held_.reset();
 }
 
-}  // namespace offsetdb
+}  // namespace offsetdb::reader

@@ -1,4 +1,4 @@
-// The listing reader: what its grammars share, the fast path for runs of values among it.
+// The listing reader's front: what its grammars share, the fast path for runs of values among it.
 #include "listing/listing_reader.hpp"
 
 #include <algorithm>
@@ -19,28 +19,55 @@ namespace offsetdb {
 
 using namespace reader_text;
 
+namespace {
+
+// What each syntax's listings hold.
+const DialectForms& forms_of(Syntax syntax) noexcept {
+  return *row_of(syntax).forms;
+}
+
+// What the assembler grammar reads, of a listing that may be an assembler's.
+const DialectForms& assembler_forms(std::optional<Syntax> syntax) noexcept {
+  return syntax && forms_of(*syntax).grammar == Grammar::assembler ? forms_of(*syntax)
+                                                                   : found_out_assembler_forms;
+}
+
+}  // namespace
+
 ListingReader::ListingReader(std::optional<Syntax> syntax, std::string_view label,
                              ValuePath value_path) noexcept
     : value_path_(has_value_path(value_path) ? value_path : ValuePath::portable),
-      state_(syntax == Syntax::c ? State::c_code : State::line_start),
-      syntax_known_(syntax.has_value()),
-      c_radix_(syntax == Syntax::c),
-      wanted_(label),
-      program_(!label.empty()),
-      masm_(syntax == Syntax::masm),
-      strict_c_(syntax == Syntax::c && label.empty()) {}
+      a_first_item_(syntax ? forms_of(*syntax).a_first_item
+                           : found_out_assembler_forms.a_first_item),
+      detector_(found_out_assembler_forms, c_forms),
+      assembler_(assembler_forms(syntax)),
+      c_(c_forms, syntax.has_value() && label.empty()) {
+  if (syntax) {
+    grammar_ = forms_of(*syntax).grammar;
+  }
+  front_.program = !label.empty();
+  front_.wanted = label;
+}
 
 std::size_t ListingReader::read(std::string_view piece, unsigned char* out) noexcept {
-  out_ = out;
+  front_.out = out;
   const char* next = piece.data();
   const char* const end = next + piece.size();
-  while (next < end && state_ != State::failed) {
-    next = read_values(next, end);
-    if (next < end) {
-      step(*next++);
+  while (next < end && !front_.failed) {
+    if (grammar_ == Grammar::c && bytes_seen_ >= 3) {
+      next = read_c(next, end);
+      break;
     }
+    // Asked here, inline, as the bytes of a line's start go one at a time.
+    if (assembler_.before_value()) {
+      next = read_values(next, end);
+      if (next == end) {
+        break;
+      }
+    }
+    step(*next++);
   }
-  return static_cast<std::size_t>(out_ - out);
+  return static_cast<std::size_t>(front_.out - out);
 }
 
 namespace {
@@ -190,28 +217,27 @@ ValuePath ListingReader::fastest_value_path() noexcept {
 }
 
 // The bulk of a listing is values and their commas: those are read here, a block at a time,
-// until anything else comes.
+// until anything else comes. The assembler grammar stands before a value.
 const char* ListingReader::read_values(const char* next, const char* end) noexcept {
-  const bool before_value =
-      state_ == State::after_comma || (state_ == State::line_start && continued_);
-  if (!before_value) {
-    return next;
-  }
+  // Runs hold decimal values: one of more digits that opens with 0 may be of another radix.
+  const bool zero_prefix = assembler_.numbers().leading_zero_radix != 10;
+  unsigned char* const out = front_.out;
+  const unsigned char position = front_.position;
   value_blocks::Run run{next, 0};
   switch (value_path_) {
 #if OFFSETDB_AVX2
     case ValuePath::avx2:
-      run = value_blocks::take_run_avx2(c_radix_, next, end, out_, position_);
+      run = value_blocks::take_run_avx2(zero_prefix, next, end, out, position);
       break;
 #endif
 #if defined(__SSE2__)
     case ValuePath::sse2:
-      run = c_radix_ ? value_blocks::take_run<true, Sse2>(next, end, out_, position_)
-                     : value_blocks::take_run<false, Sse2>(next, end, out_, position_);
+      run = zero_prefix ? value_blocks::take_run<true, Sse2>(next, end, out, position)
+                        : value_blocks::take_run<false, Sse2>(next, end, out, position);
       break;
 #endif
     default:
-      return c_radix_ ? read_value_run<true>(next, end) : read_value_run<false>(next, end);
+      return zero_prefix ? read_value_run<true>(next, end) : read_value_run<false>(next, end);
   }
   end_run(next, run.next, run.taken);
   return run.next;
@@ -220,11 +246,11 @@ const char* ListingReader::read_values(const char* next, const char* end) noexce
 // Counts a run of taken values, from first to next, in the reader's state.
 void ListingReader::end_run(const char* first, const char* next, std::size_t taken) noexcept {
   if (taken != 0) {
-    values_ += taken;
-    column_ += static_cast<std::uint64_t>(next - first);
-    out_ += taken;
-    position_ = static_cast<unsigned char>(position_ + taken);
-    state_ = State::after_comma;
+    front_.values += taken;
+    front_.column += static_cast<std::uint64_t>(next - first);
+    front_.out += taken;
+    front_.position = static_cast<unsigned char>(front_.position + taken);
+    assembler_.took_run();
     after_cr_ = false;
   }
 }
@@ -244,14 +270,15 @@ constexpr std::uint32_t greatest_digits[8] = {0, 0, ~0U, ~0U, ~0U, ~0U, 0x020505
 }  // namespace
 
 // The portable path. Takes the values that end in a comma: a "-" or not, then one to three
-// digits, from -128 to 255, and for C no octal. A block's classes show where its values end and
-// which bytes may not be in one; each value's digits are then read as one word.
-template <bool c_radix>
+// digits, from -128 to 255, and where a leading zero may open another radix, none. A block's
+// classes show where its values end and which bytes may not be in one; each value's digits are then
+// read as one word.
+template <bool zero_prefix>
 const char* ListingReader::read_value_run(const char* next, const char* end) noexcept {
   const char* const first = next;
   // Kept in locals: a store through out could otherwise change any member.
-  unsigned char* const out = out_;
-  const unsigned char position = position_;
+  unsigned char* const out = front_.out;
+  const unsigned char position = front_.position;
   std::size_t taken = 0;  // values, each raised by position and its rank
   // A block, and the three bytes past it that its last value's word may take.
   while (end - next >= 19) {
@@ -260,7 +287,7 @@ const char* ListingReader::read_value_run(const char* next, const char* end) noe
     const std::uint32_t starts = classes.commas << 1 | 1U;
     std::uint32_t wrong =
         ~(classes.commas | classes.minus | classes.digits) | (classes.minus & ~starts);
-    if constexpr (c_radix) {
+    if constexpr (zero_prefix) {
       wrong |= PortableClasses::zeros(next) & (starts | classes.minus << 1) & classes.digits >> 1;
     }
     // Only the values that end before the first byte of a kind no run takes.
@@ -303,28 +330,59 @@ done:
 }
 
 void ListingReader::step(char c) noexcept {
-  ++column_;
+  ++front_.column;
   if (bytes_seen_ < 3 && take_start_of_input(c)) {
     return;
   }
   if (c == '\n' && after_cr_) {  // CR LF is one line end
     after_cr_ = false;
-    --column_;
+    --front_.column;
     return;
   }
   after_cr_ = c == '\r';
   const bool line_end = c == '\r' || c == '\n';
-  if (state_ >= State::c_code) {
-    dispatch_c(line_end ? '\n' : c);
-    if (line_end && state_ != State::failed) {
-      ++line_;
-      column_ = 0;
+  if (!grammar_) {
+    grammar_ = detector_.pick(line_end ? '\n' : c, assembler_.at_line_start(), front_.column);
+    if (grammar_ == Grammar::c && detector_.in_word()) {
+      c_.take_first_word(detector_.word(), detector_.word_column(), front_);
+    }
+  }
+  if (grammar_ == Grammar::c) {
+    c_.step(line_end ? '\n' : c, front_);
+    if (line_end && !front_.failed) {
+      ++front_.line;
+      front_.column = 0;
     }
   } else if (line_end) {
-    end_line();
+    assembler_.end_line(front_);
   } else {
-    dispatch(c);
+    assembler_.step(c, front_);
   }
+}
+
+// A C listing's bytes, one at a time: step's work for them alone, past the byte-order mark, in a
+// loop of its own: a sixth fewer instructions than through step (callgrind, a C listing).
+const char* ListingReader::read_c(const char* next, const char* end) noexcept {
+  while (next < end && !front_.failed) {
+    const char c = *next++;
+    ++front_.column;
+    if (c == '\n' && after_cr_) {  // CR LF is one line end
+      after_cr_ = false;
+      --front_.column;
+      continue;
+    }
+    after_cr_ = c == '\r';
+    if (c == '\r' || c == '\n') {
+      c_.step('\n', front_);
+      if (!front_.failed) {
+        ++front_.line;
+        front_.column = 0;
+      }
+    } else {
+      c_.step(c, front_);
+    }
+  }
+  return next;
 }
 
 // Editors on Windows open a file with a byte-order mark: UTF-8's is skipped, and a UTF-16 text
@@ -334,195 +392,53 @@ bool ListingReader::take_start_of_input(char c) noexcept {
   const auto byte = static_cast<unsigned char>(c);
   const std::uint64_t at = bytes_seen_++;
   if (at == 0 && (byte == 0xFF || byte == 0xFE)) {
-    fail(1, "UTF-8 or ANSI text, not UTF-16: save the listing as UTF-8 or ANSI");
+    front_.fail(1, "UTF-8 or ANSI text, not UTF-16: save the listing as UTF-8 or ANSI");
     return true;
   }
   if (at != bom_size_ || byte != utf8_mark[at]) {
     if (bom_size_ > 0) {
-      fail(1, c_radix_ ? a_value : "a label or DB");  // a mark cut short is no text
+      front_.fail(1, a_first_item_);  // a mark cut short is no text
       return true;
     }
     bytes_seen_ = 3;  // no mark: the rest is the listing's own
     return false;
   }
   if (++bom_size_ == sizeof utf8_mark) {
-    column_ = 0;  // the mark takes no place on the line
+    front_.column = 0;  // the mark takes no place on the line
   }
   return true;
-}
-
-void ListingReader::start_value(char c) noexcept {
-  item_column_ = column_;
-  negative_ = c == '-';
-  magnitude_ = 0;
-  hex_magnitude_ = 0;
-  hex_prefix_ = hex_suffix_ = hex_letter_ = false;
-  radix_ = 10;
-  digit_count_ = 0;
-  if (c == '\'') {
-    state_ = State::quoted_char;
-    return;
-  }
-  state_ = negative_ ? State::sign : State::digits;
-  if (!negative_) {
-    take_digit(c);
-  }
-}
-
-// Adds c to the value when it is one of its digits, its radix prefix or its suffix.
-bool ListingReader::take_digit(char c) noexcept {
-  if (!c_radix_) {
-    // DB values: decimal, 0x1F where nasm reads them, 1Fh or 01Fh.
-    if (hex_suffix_) {
-      return false;
-    }
-    if (digit_count_ == 1 && magnitude_ == 0 && !hex_prefix_ && !masm_ && upper(c) == 'X') {
-      hex_prefix_ = true;
-      digit_count_ = 0;
-      return true;
-    }
-    if (digit_count_ > 0 && !hex_prefix_ && upper(c) == 'H') {
-      hex_suffix_ = true;
-      return true;
-    }
-    const int value = digit_value(c, 16);
-    if (value < 0) {
-      return false;
-    }
-    if (value >= 10 && !hex_letter_) {
-      hex_letter_ = true;
-      hex_letter_column_ = column_;
-    }
-    if (state_ == State::sign) {
-      state_ = State::digits;
-    }
-    const auto digit = static_cast<std::uint32_t>(value);
-    // Past 1000 the value is out of range whatever follows; stop growing it.
-    magnitude_ = magnitude_ < 1000 ? magnitude_ * 10 + digit : magnitude_;
-    hex_magnitude_ = hex_magnitude_ < 1000 ? hex_magnitude_ * 16 + digit : hex_magnitude_;
-    digit_count_ = static_cast<std::uint8_t>(std::min(digit_count_ + 1, 100));
-    return true;
-  }
-  if (digit_count_ == 1 && magnitude_ == 0 && radix_ == 10) {
-    if (upper(c) == 'X' || upper(c) == 'B') {
-      radix_ = upper(c) == 'X' ? 16 : 2;
-      digit_count_ = 0;
-      return true;
-    }
-    radix_ = 8;
-  }
-  const int value = digit_value(c, radix_);
-  if (value < 0) {
-    return false;
-  }
-  if (state_ == State::sign) {
-    state_ = State::digits;
-  }
-  magnitude_ =
-      magnitude_ < 1000 ? magnitude_ * radix_ + static_cast<std::uint32_t>(value) : magnitude_;
-  digit_count_ = static_cast<std::uint8_t>(std::min(digit_count_ + 1, 100));
-  return true;
-}
-
-// Takes c into the value, or ends the value before it and goes on in after; false when c is
-// then the grammar's to read.
-bool ListingReader::take_digit_or_end(char c, State after) noexcept {
-  if (take_digit(c)) {
-    return true;
-  }
-  end_value();
-  if (failed()) {
-    return true;
-  }
-  state_ = after;
-  return false;
-}
-
-void ListingReader::end_value() noexcept {
-  if (digit_count_ == 0) {
-    fail(column_, a_digit);  // a radix prefix with no digit after it
-    return;
-  }
-  const bool hexadecimal = hex_prefix_ || hex_suffix_;
-  if (hex_letter_ && !hexadecimal) {
-    fail(hex_letter_column_, a_digit);  // A to F only in a hexadecimal value
-    return;
-  }
-  const std::uint32_t magnitude = hexadecimal ? hex_magnitude_ : magnitude_;
-  if (magnitude > (negative_ ? 128U : 255U)) {
-    fail(item_column_, in_range);
-    return;
-  }
-  emit(negative_ ? 256 - magnitude : magnitude);
-}
-
-// A C listing's first byte waits for a second: alone, with a NAME_len of 0, it only stands in
-// for an empty array, which C does not have.
-void ListingReader::emit(std::uint32_t value) noexcept {
-  const auto byte = static_cast<unsigned char>(value + position_++);
-  ++values_;
-  if (state_ >= State::c_code && values_ == 1) {
-    held_ = byte;
-    return;
-  }
-  if (held_) {
-    *out_++ = *held_;
-    held_.reset();
-  }
-  *out_++ = byte;
-}
-
-void ListingReader::add_word_char(char c) noexcept {
-  if (word_size_ < sizeof word_) {
-    word_[word_size_] = c;
-  }
-  ++word_size_;
-}
-
-std::string_view ListingReader::word() const noexcept {
-  return {word_, std::min(word_size_, sizeof word_)};
-}
-
-// Directives are the same in any case.
-bool ListingReader::word_is(std::string_view directive) const noexcept {
-  const std::string_view text = word();
-  return word_size_ == directive.size() && std::equal(text.begin(), text.end(), directive.begin(),
-                                                      [](char a, char b) { return upper(a) == b; });
-}
-
-// Without a label to look for, the first name that defines data is the listing's.
-bool ListingReader::word_is_wanted() const noexcept {
-  return wanted_.empty() ? !found_ : word_size_ == wanted_.size() && word() == wanted_;
 }
 
 std::size_t ListingReader::finish(unsigned char* out) noexcept {
-  out_ = out;
-  const bool open_after_comma =
-      state_ == State::after_comma ||
-      ((state_ == State::line_start || state_ == State::comment) && continued_);
+  front_.out = out;
   if (bom_size_ > 0 && bom_size_ < 3 && !failed()) {
-    fail(1, c_radix_ ? a_value : "a label or DB");  // a mark cut short is no text
-  } else if (open_after_comma) {
-    fail(column_ + 1, a_value);  // the end stands just after the last byte
-  } else if (state_ >= State::c_code) {
-    finish_c();
-  } else if (state_ != State::line_start && state_ != State::failed) {
-    ++column_;
-    end_line();
+    front_.fail(1, a_first_item_);  // a mark cut short is no text
+  } else if (!failed() && !grammar_ && detector_.in_word()) {
+    // The end ends the first word as a line end would, and a C word leaves the end at that.
+    ++front_.column;
+    grammar_ = detector_.pick('\n', false, front_.column);
+    if (grammar_ == Grammar::c) {
+      c_.take_first_word(detector_.word(), detector_.word_column(), front_);
+      c_.step('\n', front_);
+      ++front_.line;
+      front_.column = 0;
+      if (front_.program) {
+        front_.finish_program();
+      }
+    } else {
+      assembler_.end_line(front_);
+      if (!failed()) {
+        assembler_.finish(front_);
+      }
+    }
+  } else if (!failed()) {
+    if (grammar_ == Grammar::c) {
+      c_.finish(front_);
+    } else {
+      assembler_.finish(front_);
+    }
   }
-  if (program_ && !failed()) {
-    finish_program();
-  }
-  if (held_ && !failed() && declared_ != 0) {
-    *out_++ = *held_;
-  }
-  held_.reset();
-  return static_cast<std::size_t>(out_ - out);
-}
-
-void ListingReader::fail(std::uint64_t column, std::string_view expected) noexcept {
-  state_ = State::failed;
-  error_ = {ReadFault::unexpected, line_, column, expected, 0};
+  return static_cast<std::size_t>(front_.out - out);
 }
 
 }  // namespace offsetdb

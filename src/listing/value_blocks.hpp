@@ -24,7 +24,7 @@ struct Run {
 
 /// Every comma's byte of the block gets the value that ends there, made from the digits behind
 /// it, the sign before them and the code's position left out. V gives the vector operations.
-template <bool c_radix, typename V>
+template <bool zero_prefix, typename V>
 BlockCommas take_block(const char* block, unsigned char* values) noexcept {
   using Bytes = typename V::Bytes;
   const Bytes bytes = V::load(block);
@@ -79,9 +79,9 @@ BlockCommas take_block(const char* block, unsigned char* values) noexcept {
                         (commas & (starts | minus << 1)) |  // a value with no digit
                         (digits & digits >> 1 & digits >> 2 & digits >> 3) |
                         (commas & out_of_range);
-  if constexpr (c_radix) {
+  if constexpr (zero_prefix) {
     const std::uint32_t zeros = V::mask(V::equal(bytes, V::splat('0')));
-    wrong |= zeros & (starts | minus << 1) & digits >> 1;  // octal, for the slow path
+    wrong |= zeros & (starts | minus << 1) & digits >> 1;  // another radix, for the slow path
   }
   return {commas, commas & ((wrong & (0U - wrong)) - 1U)};
 }
@@ -89,7 +89,7 @@ BlockCommas take_block(const char* block, unsigned char* values) noexcept {
 /// Takes the values that end in a comma from next on, a block at a time, into out, each raised
 /// by position and its rank; stops before the first block whose values are not all taken.
 /// Bytes past a narrower block's end are no value's: ~(commas | minus | digits) marks them.
-template <bool c_radix, typename V>
+template <bool zero_prefix, typename V>
 Run take_run(const char* next, const char* end, unsigned char* out,
              unsigned char position) noexcept {
   std::size_t taken = 0;
@@ -97,7 +97,7 @@ Run take_run(const char* next, const char* end, unsigned char* out,
   // __builtin_ctz and __builtin_clz rather than <bit>'s templates, whose instantiations the
   // files built for different processors would share.
   while (end - next >= static_cast<std::ptrdiff_t>(V::width)) {
-    const BlockCommas commas = take_block<c_radix, V>(next, values);
+    const BlockCommas commas = take_block<zero_prefix, V>(next, values);
     std::uint32_t taking = commas.taken;
     while (taking != 0) {
       const auto comma = static_cast<unsigned>(__builtin_ctz(taking));
@@ -120,7 +120,7 @@ Run take_run(const char* next, const char* end, unsigned char* out,
 
 /// The run by AVX2, where the build has it (value_blocks_avx2.cpp): call it only when
 /// avx2_available() says the processor and the system have it.
-Run take_run_avx2(bool c_radix, const char* next, const char* end, unsigned char* out,
+Run take_run_avx2(bool zero_prefix, const char* next, const char* end, unsigned char* out,
                   unsigned char position) noexcept;
 
 /// True when the processor has AVX2 and the system saves its registers.

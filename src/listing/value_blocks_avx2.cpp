@@ -38,10 +38,10 @@ struct Avx2 {
 
 }  // namespace
 
-Run take_run_avx2(bool c_radix, const char* next, const char* end, unsigned char* out,
+Run take_run_avx2(bool zero_prefix, const char* next, const char* end, unsigned char* out,
                   unsigned char position) noexcept {
-  return c_radix ? take_run<true, Avx2>(next, end, out, position)
-                 : take_run<false, Avx2>(next, end, out, position);
+  return zero_prefix ? take_run<true, Avx2>(next, end, out, position)
+                     : take_run<false, Avx2>(next, end, out, position);
 }
 
 }  // namespace offsetdb::value_blocks

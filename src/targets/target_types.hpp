@@ -82,12 +82,12 @@ struct ReservedRule {
 /// reader accepts.
 struct SyntaxRow {
   Syntax syntax{};
-  std::string_view name{};   ///< As -s takes it.
-  std::string_view title{};  ///< As a message calls its tools' kind of unit: "MASM".
+  std::string_view name{};              ///< As -s takes it.
+  const DialectForms* forms = nullptr;  ///< What the reader accepts.
+  std::string_view title{};             ///< As a message calls its tools' kind of unit: "MASM".
   Layout layout{};
   Pieces plain_after{};  ///< After the data of a listing without a routine.
   ReservedRule reserved{};
-  const DialectForms* forms = nullptr;  ///< What the reader accepts.
 };
 
 /// A decoder unit of one syntax: the text before the data and after it, and what the names it

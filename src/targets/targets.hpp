@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "targets/dialect_forms.hpp"
 #include "targets/target_types.hpp"
 #include "targets/units.hpp"
 
@@ -131,6 +132,7 @@ extern const ReservedNames ca65_names;
 inline constexpr SyntaxRow syntax_rows[] = {
     {.syntax = Syntax::masm,
      .name = "masm",
+     .forms = &masm_forms,
      .title = "MASM",
      // The head is the whole listing of an empty text too: MASM takes an empty DB.
      .layout = {.head = "{L}\tDB\t",
@@ -143,6 +145,7 @@ inline constexpr SyntaxRow syntax_rows[] = {
      .reserved = {.table = &detail::masm_names, .any_case = true, .processor_names = true}},
     {.syntax = Syntax::nasm,
      .name = "nasm",
+     .forms = &nasm_forms,
      .title = "nasm",
      .layout = {.head = "{L} db ",
                 .empty = "{L}:\n",
@@ -157,6 +160,7 @@ inline constexpr SyntaxRow syntax_rows[] = {
                   .processor_names = true}},
     {.syntax = Syntax::gas,
      .name = "gas",
+     .forms = &gas_forms,
      .title = "GNU as",
      .layout = {.head = "{L}:\n\t.byte ",
                 .empty = "{L}:\n",
@@ -167,6 +171,7 @@ inline constexpr SyntaxRow syntax_rows[] = {
      .reserved = {.table = &detail::gas_names, .any_case = true, .processor_names = true}},
     {.syntax = Syntax::c,
      .name = "c",
+     .forms = &c_forms,
      .title = "C",
      .layout = {.head = "signed char {L}[] = {\n    ",
                 .empty =
@@ -308,7 +313,8 @@ namespace detail {
 constexpr bool rows_are_complete() noexcept {
   for (std::size_t i = 0; i < syntax_count; ++i) {
     if (syntax_rows[i].syntax != static_cast<Syntax>(i) || !is_enumerator(static_cast<Syntax>(i)) ||
-        syntax_rows[i].name.empty() || syntax_rows[i].layout.head.empty()) {
+        syntax_rows[i].name.empty() || syntax_rows[i].forms == nullptr ||
+        syntax_rows[i].layout.head.empty()) {
       return false;
     }
   }

@@ -1,0 +1,119 @@
+// The listing reader's grammar for the assembler family: lines of a label, a data directive and
+// values, in the words and forms of one dialect; and, in a whole program, the lines that define
+// the wanted label's data among others.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "listing/reader_front.hpp"
+#include "listing/value_digits.hpp"
+#include "targets/dialect_forms.hpp"
+
+namespace offsetdb::reader {
+
+/// Reads an assembler's listing a byte at a time; its line ends come apart.
+class AssemblerGrammar {
+ public:
+  /// A grammar of forms, which define a data directive at least.
+  explicit AssemblerGrammar(const DialectForms& forms) noexcept
+      : forms_(&forms), directive_(&forms.data_directives.front()) {}
+
+  /// Reads c, which ends no line.
+  void step(char c, Front& front) noexcept;
+
+  /// Ends the line.
+  void end_line(Front& front) noexcept;
+
+  /// Ends the listing.
+  void finish(Front& front) noexcept;
+
+  /// True at the start of a line that goes on from nothing before it.
+  [[nodiscard]] bool at_line_start() const noexcept {
+    return state_ == State::line_start && !continued_ && !skip_continued_;
+  }
+
+  /// True where a value of the listing comes next: a run of values may be taken there.
+  [[nodiscard]] bool before_value() const noexcept {
+    return (state_ == State::after_comma || (state_ == State::line_start && continued_)) &&
+           !directive_->strings_only;
+  }
+
+  /// How the values being read are written.
+  [[nodiscard]] const NumberForms& numbers() const noexcept { return directive_->numbers; }
+
+  /// A run of values ending in a comma was taken.
+  void took_run() noexcept { state_ = State::after_comma; }
+
+ private:
+  enum class State : std::uint8_t {
+    line_start,       // blanks before the first item of a line
+    word,             // in a label or a directive
+    after_label,      // blanks between the label and the directive
+    after_directive,  // blanks before the first value
+    sign,             // a "-" with no digit yet
+    digits,           // in a value
+    after_value,      // blanks before a comma or the end of the line
+    after_comma,      // blanks before the next value
+    comment,          // from ";" or "#" to the end of the line
+    quoted_char,      // after the quote that opens a character value
+    char_escape,      // after a backslash there
+    quote_close,      // before the quote that closes it, or the end of the value
+    in_string,        // in a string of bytes
+    string_escape,    // after a backslash in it
+    string_octal,     // in the digits of \101
+    string_hex,       // in the digits of \x41
+    skipped,          // in a line of a whole program that holds none of the listing
+    skipped_quoted,   // in a string or character in such a line
+    skipped_comment,  // in a comment in such a line
+  };
+
+  // Whose data the lines of a whole program hold.
+  enum class Owner : std::uint8_t { none, wanted, other };
+
+  bool start_item(char c, Front& front) noexcept;
+  void take_string(char c, Front& front) noexcept;
+  void start_word(char c, const Front& front) noexcept;
+  void end_word(char next, Front& front) noexcept;
+  void end_program_word(char next, Front& front) noexcept;
+  void start_value(char c, const Front& front) noexcept;
+  bool take_digit_or_end(char c, State after, Front& front) noexcept;
+  void end_value(Front& front) noexcept;
+  void take_data_line(Front& front) noexcept;
+  void skip_line(Owner owner, Front& front) noexcept;
+  void skip(char c) noexcept;
+  void end_pending_label(Front& front) noexcept;
+  void end_program_line() noexcept;
+  [[nodiscard]] bool skipping() const noexcept;
+  void add_word_char(char c) noexcept;
+  [[nodiscard]] std::string_view word() const noexcept;
+  [[nodiscard]] const DataDirective* directive() const noexcept;
+  [[nodiscard]] bool word_is_wanted(const Front& front) const noexcept;
+
+  const DialectForms* forms_;
+  const DataDirective* directive_;  // whose values are read
+  State state_ = State::line_start;
+  bool label_allowed_ = true;  // no directive seen yet
+  bool continued_ = false;     // the line before ended in a comma
+  char quote_ = 0;
+  std::uint8_t character_ = 0;  // a character value's code
+  std::uint8_t escape_ = 0;     // the byte of a string's escape, so far
+  std::uint8_t escape_digits_ = 0;
+  ValueDigits digits_;
+  std::uint64_t item_column_ = 0;
+  // A whole program's lines.
+  bool skip_continued_ = false;     // a line that is not the listing's ended in a comma
+  char last_skipped_ = 0;           // the last byte of a skipped line that is not a blank
+  Owner run_ = Owner::none;         // whose data the line before defined
+  Owner pending_ = Owner::none;     // whose label stood alone on the line before
+  std::uint64_t pending_line_ = 0;  // where it stood
+  std::uint64_t pending_column_ = 0;
+  Owner label_owner_ = Owner::none;  // whose label stands on this line
+  std::uint64_t label_line_ = 0;     // where it stands
+  std::uint64_t label_column_ = 0;
+  std::size_t word_size_ = 0;
+  char word_[264] = {};  // the start of the word: any label
+};
+
+}  // namespace offsetdb::reader

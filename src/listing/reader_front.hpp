@@ -1,0 +1,74 @@
+// What the listing reader's front shares with its grammars: where it is in the text, the bytes
+// it has written, how it failed, and in a whole program, whose data it has found.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "listing/read_error.hpp"
+
+namespace offsetdb::reader {
+
+/// The reading so far, as every grammar sees it.
+struct Front {
+  std::uint64_t line = 1;
+  std::uint64_t column = 0;    ///< Of the byte last read.
+  std::uint64_t values = 0;    ///< Read, and written or held.
+  unsigned char position = 0;  ///< Of the next byte, modulo 256.
+  unsigned char* out = nullptr;
+  bool failed = false;
+  ReadError error;
+  // A whole program's lines, with a label or after the directive that opens a unit.
+  bool program = false;
+  std::string_view wanted;  ///< The label of the data to take; empty to take the one there is.
+  bool found = false;
+  std::uint64_t found_line = 0;
+
+  /// The byte value stands for at the next position.
+  unsigned char code(std::uint32_t value) noexcept {
+    ++values;
+    return static_cast<unsigned char>(value + position++);
+  }
+
+  void fail(std::uint64_t at_column, std::string_view expected) noexcept {
+    failed = true;
+    error = {ReadFault::unexpected, line, at_column, expected, 0};
+  }
+
+  /// Without a label to look for, the first name that defines data is the listing's.
+  [[nodiscard]] bool is_wanted(std::string_view name) const noexcept {
+    return wanted.empty() ? !found : name == wanted;
+  }
+
+  /// The data of a label begins at line and column: the wanted one's only once, and without a
+  /// label to look for, only one at all.
+  void define(bool wanted_label, std::uint64_t at_line, std::uint64_t at_column) noexcept {
+    if (wanted_label) {
+      if (found) {
+        failed = true;
+        error = {ReadFault::defined_again, at_line, at_column, {}, found_line};
+        return;
+      }
+      found = true;
+      found_line = at_line;
+    } else if (wanted.empty() && found) {
+      line = at_line;
+      fail(at_column, "no second data definition (-n NAME takes one of several)");
+    }
+  }
+
+  /// A whole program has ended: it must have defined the data.
+  void finish_program() noexcept {
+    if (failed || found) {
+      return;
+    }
+    if (wanted.empty()) {
+      fail(column + 1, "a data definition");
+    } else {
+      failed = true;
+      error = {ReadFault::not_found, line, column, {}, 0};
+    }
+  }
+};
+
+}  // namespace offsetdb::reader
