@@ -106,8 +106,8 @@ std::vector<std::pair<std::string, const Unit*>> every_unit() {
 }
 
 // What offsetdb writes, offsetdb reads: the unit of every syntax, for every processor, gives
-// back its codes' bytes. A decorated unit's label, as the 32-bit MASM unit's, carries the
-// decoration.
+// back its codes' bytes, found by the label the user gave or by the decorated one the unit
+// spells (the 32-bit MASM unit's and ca65's _NAME, sdas's __xinit__NAME).
 TEST(batch_test, decode_reads_every_unit_it_writes) {
   for (const std::size_t length : {0U, 1U, 257U, 5000U}) {
     const std::string text = random_bytes(length, static_cast<unsigned>(length) + 7);
@@ -120,9 +120,11 @@ TEST(batch_test, decode_reads_every_unit_it_writes) {
                                                "-o", "u", "text"}}),
                     0);
       const std::string label = std::string(unit->decoration) + "Msg";
-      for (const std::vector<std::string>& args : {std::vector<std::string>{"-d", "u"},
-                                                   {"-d", "-n", label, "u"},
-                                                   {"-d", "-s", syntax, "u"}}) {
+      for (const std::vector<std::string>& args :
+           {std::vector<std::string>{"-d", "u"}, std::vector<std::string>{"-d", "-n", label, "u"},
+            std::vector<std::string>{"-d", "-n", "Msg", "u"},
+            std::vector<std::string>{"-d", "-s", syntax, "u"},
+            std::vector<std::string>{"-d", "-s", syntax, "-n", "Msg", "u"}}) {
         const Outcome run = run_program(dir, {.args = args});
         expect_status(run, 0);
         EXPECT_EQ(run.errors, "");

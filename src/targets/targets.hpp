@@ -188,6 +188,7 @@ inline constexpr SyntaxRow syntax_rows[] = {
     // ca65 refuses a negative .byte ("Range error").
     {.syntax = Syntax::ca65,
      .name = "ca65",
+     .forms = &ca65_forms,
      .title = "ca65",
      .layout = {.head = "{L}:\n\t.byte ",
                 .empty = "{L}:\n",
@@ -199,6 +200,7 @@ inline constexpr SyntaxRow syntax_rows[] = {
      .reserved = {.table = &detail::ca65_names, .any_case = true, .processor_names = true}},
     {.syntax = Syntax::sdas,
      .name = "sdas",
+     .forms = &sdas_forms,
      .title = "sdas",
      .layout = {.head = "{L}:\n\t.db ",
                 .empty = "{L}:\n",
