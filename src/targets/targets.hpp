@@ -315,8 +315,7 @@ namespace detail {
 constexpr bool rows_are_complete() noexcept {
   for (std::size_t i = 0; i < syntax_count; ++i) {
     if (syntax_rows[i].syntax != static_cast<Syntax>(i) || !is_enumerator(static_cast<Syntax>(i)) ||
-        syntax_rows[i].name.empty() || syntax_rows[i].forms == nullptr ||
-        syntax_rows[i].layout.head.empty()) {
+        syntax_rows[i].name.empty() || syntax_rows[i].layout.head.empty()) {
       return false;
     }
   }
