@@ -106,8 +106,8 @@ std::vector<std::pair<std::string, const Unit*>> every_unit() {
 }
 
 // What offsetdb writes, offsetdb reads: the unit of every syntax, for every processor, gives
-// back its codes' bytes. A decorated unit's label, as the 32-bit MASM unit's, carries the
-// decoration.
+// back its codes' bytes, found by the label the user gave or by the decorated one the unit
+// spells (the 32-bit MASM unit's and ca65's _NAME, sdas's __xinit__NAME).
 TEST(batch_test, decode_reads_every_unit_it_writes) {
   for (const std::size_t length : {0U, 1U, 257U, 5000U}) {
     const std::string text = random_bytes(length, static_cast<unsigned>(length) + 7);
@@ -120,9 +120,11 @@ TEST(batch_test, decode_reads_every_unit_it_writes) {
                                                "-o", "u", "text"}}),
                     0);
       const std::string label = std::string(unit->decoration) + "Msg";
-      for (const std::vector<std::string>& args : {std::vector<std::string>{"-d", "u"},
-                                                   {"-d", "-n", label, "u"},
-                                                   {"-d", "-s", syntax, "u"}}) {
+      for (const std::vector<std::string>& args :
+           {std::vector<std::string>{"-d", "u"}, std::vector<std::string>{"-d", "-n", label, "u"},
+            std::vector<std::string>{"-d", "-n", "Msg", "u"},
+            std::vector<std::string>{"-d", "-s", syntax, "u"},
+            std::vector<std::string>{"-d", "-s", syntax, "-n", "Msg", "u"}}) {
         const Outcome run = run_program(dir, {.args = args});
         expect_status(run, 0);
         EXPECT_EQ(run.errors, "");
@@ -136,11 +138,14 @@ TEST(batch_test, decode_reads_every_unit_it_writes) {
 TEST(batch_test, dialogue_saves_the_unit_of_the_processor_named) {
   const std::pair<const char*, const char*> conventions[] = {
       {"i386", "cdecl"},     {"aarch64", "AAPCS64"},        {"arm", "AAPCS calling"},
-      {"riscv64", "RISC-V"}, {"i8086", "16-bit real mode"}, {"mips", "MIPS o32"}};
+      {"riscv64", "RISC-V"}, {"i8086", "16-bit real mode"}, {"mips", "MIPS o32"},
+      {"avr", "avr-gcc's"},  {"6502", "__fastcall__"},      {"z80", "__sdcccall(1)"}};
   for (const auto& [cpu, convention] : conventions) {
     SCOPED_TRACE(cpu);
     const TempDir dir;
-    const std::vector<std::string> unit = {"--cpu", cpu, "-s", "gas", "--decoder", "-n", "Hi"};
+    const std::string_view name = cpu;
+    const char* syntax = name == "6502" ? "ca65" : name == "z80" ? "sdas" : "gas";
+    const std::vector<std::string> unit = {"--cpu", cpu, "-s", syntax, "--decoder", "-n", "Hi"};
     const Outcome saved = run_program(dir, {.input = "Hi there@y\n\n", .args = unit});
     EXPECT_EQ(saved.exit_status, 0);
     EXPECT_EQ(saved.errors, "");
@@ -229,7 +234,10 @@ TEST(batch_test, list_targets_names_every_processor_and_its_syntaxes) {
             "arm (armhf): gas c\n"
             "riscv64: gas c\n"
             "i8086 (8086): nasm gas\n"
-            "mips (mipsel): gas c spim\n");
+            "mips (mipsel): gas c spim\n"
+            "6502: c ca65\n"
+            "z80: c sdas\n"
+            "avr: gas c\n");
   const Outcome nowhere =
       run_program(dir, {.args = {"--list-targets"}, .output_file = "/dev/full"});
   expect_status(nowhere, 1);
@@ -255,13 +263,21 @@ TEST(batch_test, usage_errors_exit_2_and_write_nothing) {
        "--decode\n"},
       {{"-o", "out", "--cpu=sparc", "--decoder", "text"},
        "offsetdb: invalid processor 'sparc': x86_64 (amd64), i386, aarch64 (arm64), arm (armhf), "
-       "riscv64, i8086 (8086) or mips (mipsel)\n"},
+       "riscv64, i8086 (8086), mips (mipsel), 6502, z80 or avr\n"},
       {{"-o", "out", "--cpu=i8086", "-s", "masm", "text"},
        "offsetdb: processor 'i8086' has no MASM unit or listing (no tool on Debian makes 16-bit "
        "code from MASM or C source, nor links OMF): write -s nasm or -s gas instead\n"},
       {{"--cpu=arm64", "--decoder"},  // the dialogue, which would save MASM's
        "offsetdb: processor 'arm64' has no MASM unit or listing (-s masm is the default): add -s "
        "gas or -s c\n"},
+      {{"--cpu=z80", "-s", "ca65"},  // the dialogue too
+       "offsetdb: processor 'z80' has no ca65 unit or listing, which only 6502 has: write -s "
+       "c or -s sdas instead\n"},
+      {{"-o", "out", "-s", "sdas", "--cpu=i386", "text"},
+       "offsetdb: processor 'i386' has no sdas unit or listing, which only z80 has: write -s "
+       "masm, -s nasm, -s gas or -s c instead\n"},
+      {{"-o", "out", "-s", "ca65", "--decoder", "-n", "Lda", "text"},
+       "offsetdb: invalid label 'Lda': ca65 takes it for an instruction\n"},
       {{"-o", "out", "--cpu=riscv64", "-s", "gas", "-n", "ra", "text"},
        "offsetdb: invalid label 'ra': GNU as takes it for a register\n"},
       {{"-o", "out", "--de", "text"},
@@ -285,6 +301,51 @@ TEST(batch_test, usage_errors_exit_2_and_write_nothing) {
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.errors, c.message + try_help);
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"text"});
+  }
+}
+
+// A unit whose NAME_len is 16 bits holds at most 65,535 codes: one more writes nothing, to a
+// file or to standard output, from a file or from a pipe.
+TEST(batch_test, units_of_16_bit_processors_refuse_a_65536th_code) {
+  const TempDir dir;
+  const std::string most = random_bytes(65535, 3);
+  write_file(dir.file("most"), most);
+  write_file(dir.file("more"), most + "x");
+  for (const std::vector<std::string>& pair : {std::vector<std::string>{"--cpu=6502", "-s", "ca65"},
+                                               {"--cpu=6502", "-s", "c"},
+                                               {"--cpu=z80", "-s", "sdas"},
+                                               {"--cpu=z80", "-s", "c"},
+                                               {"--cpu=avr", "-s", "gas"},
+                                               {"--cpu=avr", "-s", "c"}}) {
+    SCOPED_TRACE(::testing::PrintToString(pair));
+    const std::string cpu = pair[0].substr(6);
+    std::vector<std::string> unit = pair;
+    unit.insert(unit.end(), {"--decoder", "-n", "Msg"});
+    for (const bool piped : {false, true}) {
+      for (const bool to_file : {false, true}) {
+        std::vector<std::string> args = unit;
+        if (to_file) {
+          args.insert(args.end(), {"-o", "out"});
+        }
+        args.emplace_back(piped ? "-" : "more");
+        const Outcome refused =
+            run_program(dir, {.input = piped ? most + "x" : std::string(), .args = args});
+        expect_status(refused, 1);
+        EXPECT_EQ(refused.output, "");
+        EXPECT_EQ(refused.errors, "offsetdb: " + std::string(piped ? "standard input" : "more") +
+                                      ": too long: a unit for " + cpu +
+                                      " holds at most 65535 codes\n");
+        EXPECT_FALSE(read_file(dir.file("out")));
+      }
+    }
+    std::vector<std::string> args = unit;
+    args.emplace_back("most");
+    const Outcome taken = run_program(dir, {.args = args});
+    expect_status(taken, 0);
+    EXPECT_NE(taken.output.find("65535"), std::string::npos);
+    // A listing without the routine has no NAME_len to bound it.
+    const Outcome listing = run_program(dir, {.args = {pair[0], pair[1], pair[2], "more"}});
+    expect_status(listing, 0);
   }
 }
 

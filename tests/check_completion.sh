@@ -28,16 +28,16 @@ offers() {  # offers EXPECTED WORD...: completes the last word
 offers "--per-line=" --per
 offers "--decode --decoder" --dec
 offers "gas" -s g
-offers "c gas masm nasm spim" --syntax ""
+offers "c ca65 gas masm nasm sdas spim" --syntax ""
 offers "--cpu= --decode --decoder --help --label= --list-targets --output= --per-line= --syntax= --version -c -d -n -o -s" -
 offers "$cpus" --cpu ""
 offers "$syntaxes" -s ""
-offers "8086 aarch64 amd64 arm arm64 armhf i386 i8086 mips mipsel riscv64 x86_64" --cpu = ""
+offers "6502 8086 aarch64 amd64 arm arm64 armhf avr i386 i8086 mips mipsel riscv64 x86_64 z80" --cpu = ""
 offers "--cpu=arm --cpu=arm64 --cpu=armhf" --cpu=ar
 offers "riscv64" --cpu r
 offers "msg.inc msg.txt" msg
 offers "msg.inc" -o msg.i
-offers "c gas masm nasm spim" --syntax = ""
+offers "c ca65 gas masm nasm sdas spim" --syntax = ""
 offers "gas" --syntax = g
 offers "--syntax=gas" --syntax=g
 offers "msg.inc msg.txt" --output = ""

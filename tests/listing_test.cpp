@@ -414,6 +414,15 @@ TEST(listing_test, reader_takes_the_forms_of_the_syntax_named) {
       {Syntax::spim, "V DB 1", {{}, 1, 3, ".byte"}},
       {Syntax::spim, "V: .byte 1Fh", {{}, 1, 11, "a comma or the end of the line"}},
       {Syntax::spim, "/* c */", {{}, 1, 1, "a label or .byte"}},
+      // ca65's values are decimal, a leading zero too; sdas's take a radix after a leading 0.
+      {Syntax::ca65, "V:\n\t.byte 010, 255\n\t.byt 'a'", {{10, 255, 'a'}, 0, 0, {}}},
+      {Syntax::ca65, "V: .byte 0x10", {{}, 1, 11, "a comma or the end of the line"}},
+      {Syntax::ca65, "V db 1", {{}, 1, 3, ".byte"}},
+      {Syntax::ca65, "# 1", {{}, 1, 1, "a label or .byte"}},
+      {Syntax::sdas,
+       "V:\n\t.db 0x10, 0b11, 010, 0o17, -1\n\t.byte 1",
+       {{16, 3, 10, 15, -1, 1}, 0, 0, {}}},
+      {Syntax::sdas, "V: .db 1Fh", {{}, 1, 9, "a comma or the end of the line"}},
       {Syntax::masm, "\xef\xbb", {{}, 1, 1, "a label or DB"}},
       {Syntax::c, "\xef\xbb", {{}, 1, 1, "a value"}},
   };
@@ -489,6 +498,21 @@ TEST(listing_test, reader_takes_the_listing_under_a_label_out_of_a_whole_program
        "int main(void) { return Msg[0] == 'H' ? 0 : 1; }\n",
        {'H', 100, 0x6A}},
       {"GNU as's string", "x: .ascii \"no\"\nMsg:\n\t.asciz \"Hi\"\n\t.text\n", {'H', 'i', 0}},
+      // cc65's and sdcc's C names begin with "_"; sdcc's initialised data lies under
+      // __xinit__NAME, and _NAME beside it is only room in RAM.
+      {"ca65, as cc65 names it",
+       "\t.export _Msg\n\t.importzp ptr1\n\t.data\n_Msg:\n\t.byte 72, 255\n\t.code\n"
+       "_f:\tlda #0 ; _Msg: .byte 9\n\trts\n",
+       {72, 255}},
+      {"sdas, as sdcc lays it out",
+       "\t.globl _Msg\n\t.area _INITIALIZER\n__xinit__Msg:\n\t.db 72, -1\n"
+       "\t.area _INITIALIZED\n_Msg:\n\t.ds 2\n\t.area _CODE\n1$:\tld c, #0\n\tret\n",
+       {72, -1}},
+      {"sdas, an empty array",
+       "\t.area _INITIALIZER\n__xinit__Msg:\n\t.area _INITIALIZED\n_Msg:\n"
+       "\t.ds 0\n",
+       {}},
+      {"MASM, as 32-bit Windows C names it", "_Msg DB 1, 2\n_Msg_len DWORD 2\nEND\n", {1, 2}},
       {"an empty listing, a label alone", "Msg:\nnext: ret\n", {}},
       {"an empty listing, a label alone before another's data", "Msg:\nOther db 1,2\n", {}},
       {"an empty listing before a label alone", "Msg:\n\nOther:\n .byte 1\n", {}},
@@ -517,6 +541,8 @@ TEST(listing_test, reader_takes_the_listing_under_a_label_out_of_a_whole_program
       {"Msg:\nMsg db 2\n", ReadFault::defined_again, 2, 1},
       {"Msg:\n .byte 1\n .text\nMsg:\n .byte 2\n", ReadFault::defined_again, 4, 1},
       {"char Msg[] = {1};\nchar Msg[] = {2};\n", ReadFault::defined_again, 2, 1},
+      {"_Msg db 1\nMsg db 2\n_Msg db 3\n", ReadFault::defined_again, 3, 1},
+      {"__Msg db 1\nMsg_ db 2\n", ReadFault::not_found, 0, 0},
   };
   for (const Fault& f : faults) {
     SCOPED_TRACE(::testing::PrintToString(f.program));

@@ -106,8 +106,8 @@ TEST(options_test, usage_errors_name_the_problem) {
   const std::string preprocessed = ": gcc predefines it as a macro for ";
   const std::string through = ", and .S files go through the C preprocessor";
   const std::string processors =
-      ": x86_64 (amd64), i386, aarch64 (arm64), arm (armhf), riscv64, i8086 (8086) or mips "
-      "(mipsel)";
+      ": x86_64 (amd64), i386, aarch64 (arm64), arm (armhf), riscv64, i8086 (8086), mips "
+      "(mipsel), 6502, z80 or avr";
   const std::string shapes =
       "--per-line, --decoder and --cpu shape a listing; they do not apply to --decode";
   struct Case {
@@ -162,8 +162,8 @@ TEST(options_test, usage_errors_name_the_problem) {
        "invalid file name '' for --output: name a FILE to write, or - for standard output"},
       {{""}, "invalid file name '': name a FILE to read, or - for standard input"},
       {{"-d", "--", ""}, "invalid file name '': name a FILE to read, or - for standard input"},
-      {{"-s", "fasm"}, "invalid syntax 'fasm': masm, nasm, gas, c or spim"},
-      {{"--syntax="}, "invalid syntax '': masm, nasm, gas, c or spim"},
+      {{"-s", "fasm"}, "invalid syntax 'fasm': masm, nasm, gas, c, spim, ca65 or sdas"},
+      {{"--syntax="}, "invalid syntax '': masm, nasm, gas, c, spim, ca65 or sdas"},
       {{"-n", "db"}, "invalid label 'db': llvm-ml and yasm take it for a directive or operator"},
       {{"-n", "RAX", "x"}, "invalid label 'RAX': MASM takes it for a register"},
       {{"-s", "nasm", "-n", "xmm15"},
@@ -231,10 +231,48 @@ TEST(options_test, usage_errors_name_the_problem) {
       {{"--cpu=i8086"},
        "processor 'i8086' has no MASM unit or listing (-s masm is the default; no tool on "
        "Debian makes 16-bit code from MASM or C source, nor links OMF): add -s nasm or -s gas"},
+      {{"--cpu=riscv64", "-s", "nasm", "in"},
+       "processor 'riscv64' has no nasm unit or listing: write -s gas or -s c instead"},
+      {{"--cpu=6502", "-s", "gas", "--decoder", "in"},
+       "processor '6502' has no GNU as unit or listing: write -s c or -s ca65 instead"},
+      {{"--cpu=6502", "-s", "sdas", "in"},
+       "processor '6502' has no sdas unit or listing, which only z80 has: write -s c or -s "
+       "ca65 instead"},
+      {{"--cpu=z80", "-s", "ca65", "in"},
+       "processor 'z80' has no ca65 unit or listing, which only 6502 has: write -s c or -s "
+       "sdas instead"},
+      {{"--cpu=z80", "-s", "masm", "--decoder"},
+       "processor 'z80' has no MASM unit or listing: write -s c or -s sdas instead"},
+      {{"--cpu=avr", "-s", "sdas", "in"},
+       "processor 'avr' has no sdas unit or listing, which only z80 has: write -s gas or -s "
+       "c instead"},
+      {{"--cpu=avr", "-s", "nasm", "--decoder", "in"},
+       "processor 'avr' has no nasm unit or listing: write -s gas or -s c instead"},
+      {{"-s", "ca65", "--cpu=x86_64", "in"},
+       "processor 'x86_64' has no ca65 unit or listing, which only 6502 has: write -s masm, "
+       "-s nasm, -s gas or -s c instead"},
+      {{"--cpu=arm", "-s", "sdas", "--decoder", "in"},
+       "processor 'arm' has no sdas unit or listing, which only z80 has: write -s gas or -s "
+       "c instead"},
+      {{"-s", "ca65", "-n", "TAX"}, "invalid label 'TAX': ca65 takes it for an instruction"},
+      {{"-s", "ca65", "-n", "z"}, "invalid label 'z': ca65 takes it for a directive or operator"},
+      {{"-s", "ca65", "-n", "F"}, "invalid label 'F': ca65 takes it for a directive or operator"},
+      {{"-s", "sdas", "-n", "IX"}, "invalid label 'IX': sdas takes it for a register"},
+      {{"-s", "sdas", "-n", "af"}, "invalid label 'af': sdas takes it for a register"},
+      {{"--cpu=avr", "-s", "gas", "-n", "r31"},
+       "invalid label 'r31': GNU as takes it for a register"},
+      {{"--cpu=avr", "-s", "gas", "-n", "Z"}, "invalid label 'Z': GNU as takes it for a register"},
       {{"-d", "--cpu=arm"}, shapes},
       {{"--cpu=i386", "--decoder", "-n", std::string(240, 'x')},
        "invalid label '" + std::string(240, 'x') +
            "': at most 239 characters in a 32-bit MASM unit, whose names begin with '_'"},
+      {{"-s", "ca65", "--decoder", "-n", std::string(240, 'x')},
+       "invalid label '" + std::string(240, 'x') +
+           "': at most 239 characters in a 16-bit ca65 unit, whose names begin with '_'"},
+      {{"-s", "sdas", "--decoder", "-n", std::string(232, 'x')},
+       "invalid label '" + std::string(232, 'x') +
+           "': at most 231 characters in a 16-bit sdas unit, whose data's label begins with "
+           "'__xinit__'"},
       {{"-o", "-"},
        "the dialogue saves to a file, not to standard output; give -o FILE to write its "
        "listing there"},
@@ -265,6 +303,17 @@ TEST(options_test, processors_have_their_own_registers) {
       {{"-s", "spim", "--decoder", "-n", "zero"}, Cpu::mips},
       {{"-s", "spim", "-n", "MOVE"}, Cpu::mips},
       {{"-s", "gas"}, Cpu::x86_64},
+      // A syntax that one processor alone has means that processor.
+      {{"-s", "ca65", "--decoder"}, Cpu::mos6502},
+      {{"-s", "sdas"}, Cpu::z80},
+      {{"--cpu=6502", "-s", "c", "--decoder", "-n", "TAX"}, Cpu::mos6502},
+      {{"-s", "ca65", "-n", "r0"}, Cpu::mos6502},
+      {{"-s", "sdas", "-n", "ixl1"}, Cpu::z80},
+      {{"-s", "sdas", "--decoder", "-n", std::string(231, 'x')}, Cpu::z80},
+      {{"--cpu=avr", "-s", "gas", "-n", "r32"}, Cpu::avr},
+      {{"--cpu=avr", "-s", "gas", "-n", "rax"}, Cpu::avr},
+      {{"--cpu=avr", "-s", "c", "-n", "r0"}, Cpu::avr},
+      {{"--cpu=z80", "-s", "c", "--decoder", "-n", "hl"}, Cpu::z80},
   };
   for (const auto& [words, cpu] : taken) {
     SCOPED_TRACE(testing::PrintToString(words));
@@ -332,14 +381,16 @@ TEST(options_test, names_are_quoted_where_a_terminal_would_act_on_them) {
 TEST(options_test, help_lists_the_syntaxes_and_processors_within_80_columns) {
   const std::string_view lists =
       "  -s, --syntax=SYNTAX  write for the tools of SYNTAX: masm (default), nasm, gas,\n"
-      "                         c or spim; with -d, read it instead of finding it out\n"
+      "                         c, spim, ca65 or sdas; with -d, read it instead of\n"
+      "                         finding it out\n"
       "      --decoder        write a unit that assembles and links on its own, with\n"
       "                         NAME_len and a routine NAME_decode that turns the codes\n"
       "                         back into the text\n"
       "      --cpu=NAME       write that routine for processor NAME: x86_64 (default),\n"
-      "                         i386, or with -s gas or c, aarch64, arm, riscv64, or\n"
-      "                         with -s nasm or gas, i8086, or with -s gas, c or spim,\n"
-      "                         mips\n"
+      "                         i386, or with -s gas or c, aarch64, arm, riscv64, avr,\n"
+      "                         or with -s nasm or gas, i8086, or with -s gas, c or\n"
+      "                         spim, mips, or with -s c or ca65, 6502, or with -s c or\n"
+      "                         sdas, z80\n"
       "  -d, --decode         read a listing from FILE and write its bytes\n"
       "      --list-targets   show the processors and the syntaxes of each, and exit\n";
   EXPECT_NE(usage_text.find(lists), std::string_view::npos) << usage_text;

@@ -174,6 +174,26 @@ const Reading readings[] = {
      {{"g++", "-std=c++20", "-Wall", "-Wextra", "-pedantic", "-Werror", "-x", "c++", "-I{dir}",
        "-o", "{dir}/harness", "{source}/listing_harness.c"},
       {"{dir}/harness", "{dir}/codes.bin"}}},
+    // ld65 writes the one segment to the file; a configuration of one memory area holds it.
+    {"ca65_ld65",
+     {"-s", "ca65"},
+     "",
+     "",
+     0,
+     {{"ca65", "-o", "{dir}/listing.o", "{dir}/listing.asm"},
+      {"sh", "-c",
+       "printf '%s\\n' 'MEMORY { ALL: start = $0000, size = $10000, file = %O; }' "
+       "'SEGMENTS { CODE: load = ALL, type = rw; }' > {dir}/raw.cfg"},
+      {"ld65", "-C", "{dir}/raw.cfg", "-o", "{dir}/codes.bin", "{dir}/listing.o"}}},
+    // sdldz80 writes no file for no bytes.
+    {"sdas_sdasz80",
+     {"-s", "sdas"},
+     "",
+     "",
+     1,
+     {{"sdasz80", "-o", "{dir}/listing.rel", "{dir}/listing.asm"},
+      {"sdldz80", "-n", "-i", "{dir}/listing.ihx", "{dir}/listing.rel"},
+      {"objcopy", "-I", "ihex", "-O", "binary", "{dir}/listing.ihx", "{dir}/codes.bin"}}},
 };
 
 class listing_test : public ::testing::TestWithParam<Reading> {};
@@ -343,6 +363,15 @@ Build build_for(const Processor& processor, const std::string& syntax) {
   return ::testing::AssertionSuccess();
 }
 
+// The 8-bit processors, whose units check_8bit.sh (8bit_test) builds with their own tools and
+// runs in their simulators, every register their conventions keep checked by a harness.
+const std::string_view proved_in_simulators[] = {"6502", "z80", "avr"};
+
+bool is_proved_in_simulator(std::string_view cpu) {
+  return std::find(std::begin(proved_in_simulators), std::end(proved_in_simulators), cpu) !=
+         std::end(proved_in_simulators);
+}
+
 // The tools of the processor called cpu, or null when the suite knows none.
 const Processor* processor_named(std::string_view cpu) {
   for (const Processor& processor : known_processors) {
@@ -367,6 +396,9 @@ std::vector<Pairing> pairings() {
   std::vector<Pairing> all;
   for (const CpuRow& cpu : cpu_rows) {
     for (const Unit& unit : cpu.units) {
+      if (is_proved_in_simulator(cpu.name)) {
+        continue;
+      }
       const std::pair<std::string_view, std::string_view> pair = {cpu.name,
                                                                   row_of(unit.syntax).name};
       if (std::find(std::begin(proven_by_script), std::end(proven_by_script), pair) ==
@@ -457,6 +489,18 @@ INSTANTIATE_TEST_SUITE_P(real, decoder_test, ::testing::ValuesIn(pairings()),
                          [](const auto& instance) {
                            return instance.param.cpu + "_" + instance.param.syntax;
                          });
+
+// A processor row with no tools here and no proof in a simulator or by the script would go
+// untested.
+TEST(decoder_test, every_processor_has_its_proof) {
+  for (const CpuRow& cpu : cpu_rows) {
+    const bool by_script = std::any_of(std::begin(proven_by_script), std::end(proven_by_script),
+                                       [&cpu](const auto& pair) { return pair.first == cpu.name; });
+    EXPECT_TRUE(processor_named(cpu.name) != nullptr || is_proved_in_simulator(cpu.name) ||
+                by_script)
+        << "no tools known for processor " << cpu.name;
+  }
+}
 
 // For 32-bit Windows, C's cdecl names begin with "_": the MASM unit spells them so, and the
 // nasm unit gets them from nasm -f win32 --prefix _, as the README says.
@@ -562,7 +606,8 @@ TEST(example_test, readme_shows_the_example_files) {
   const std::optional<std::string> readme = read_file(OFFSETDB_SOURCE_DIR "/README.md");
   ASSERT_TRUE(readme);
   for (const char* file : {"masm/hello.c", "nasm/hello.asm", "gas/hello.s", "c/hello.c",
-                           "i386/hello.asm", "aarch64/hello.s", "arm/hello.s", "riscv64/hello.s"}) {
+                           "i386/hello.asm", "aarch64/hello.s", "arm/hello.s", "riscv64/hello.s",
+                           "6502/hello.c", "z80/hello.c", "avr/hello.c"}) {
     const std::optional<std::string> example =
         read_file(std::string(OFFSETDB_SOURCE_DIR "/examples/") + file);
     ASSERT_TRUE(example) << file;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cli/diagnostics.hpp"
+#include "cli/target_texts.hpp"
 #include "common/decimal.hpp"
 #include "common/fd_io.hpp"
 #include "encoding/offset_code.hpp"
@@ -66,6 +67,22 @@ class BatchInput {
       report(name_, error_text(errno));
     }
     return got;
+  }
+
+  /// Reads until size bytes are read or the input ends; returns how many, or -1 having said why.
+  std::ptrdiff_t read_all(unsigned char* into, std::size_t size) const noexcept {
+    std::size_t done = 0;
+    while (done < size) {
+      const std::ptrdiff_t got = read(into + done, size - done);
+      if (got < 0) {
+        return -1;
+      }
+      if (got == 0) {
+        break;
+      }
+      done += static_cast<std::size_t>(got);
+    }
+    return static_cast<std::ptrdiff_t>(done);
   }
 
   [[nodiscard]] int fd() const noexcept { return fd_; }
@@ -139,19 +156,33 @@ class BatchOutput {
 
 }  // namespace
 
+// A unit whose NAME_len is 16 bits holds at most 65,535 codes: its whole text is read into a
+// buffer this large before anything is written, so that a longer one writes nothing anywhere.
+constexpr std::size_t small_unit_text = 65536;
+
 int run_encode(const Options& options) noexcept {
   BatchInput input(options.input);
   BatchOutput output(options.output);
   if (!input.opened() || !output.open(input)) {
     return 1;
   }
+  const CpuRow& cpu = row_of(options.style.cpu);
+  const std::uint64_t most =
+      options.style.decoder ? target_texts::max_codes(cpu) : ~std::uint64_t{0};
   ListingWriter writer(options.style);
-  std::array<unsigned char, text_per_piece> text;
+  std::array<unsigned char, small_unit_text> text;
+  const std::size_t piece = most < small_unit_text ? small_unit_text : text_per_piece;
   ListingRoom<4096> room;  // fewer, larger writes: a fifth less time than a quarter of this
   std::uint64_t position = 0;
   for (;;) {
-    const std::ptrdiff_t got = input.read(text.data(), text.size());
+    const std::ptrdiff_t got = most < small_unit_text ? input.read_all(text.data(), piece)
+                                                      : input.read(text.data(), piece);
     if (got < 0) {
+      return 1;
+    }
+    const auto size = static_cast<std::size_t>(got);
+    if (size > most - position) {
+      report(input.name(), target_texts::code_limits[static_cast<std::size_t>(cpu.cpu)]);
       return 1;
     }
     // Nothing is written before the input has proved readable.
@@ -161,7 +192,6 @@ int run_encode(const Options& options) noexcept {
     if (got == 0) {
       break;
     }
-    const auto size = static_cast<std::size_t>(got);
     encode_in_place({text.data(), size}, position);
     position += size;
     if (!output.wrote(write_listing_codes(output.fd(), writer, text.data(), size, room))) {

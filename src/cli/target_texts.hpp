@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -252,7 +253,9 @@ inline constexpr auto decorated_label_limits =
         sink.put_number(cpu.size_bits);
         sink.put("-bit ");
         sink.put(syntax.title);
-        sink.put(" unit, whose names begin with '");
+        sink.put(" unit, whose ");
+        sink.put(unit->decorated);
+        sink.put(" with '");
         sink.put(unit->decoration);
         sink.put("'");
       }
@@ -270,6 +273,22 @@ inline constexpr auto label_limits = [] {
   return limits;
 }();
 static_assert(max_label_length < 256, "the limits are 8-bit");
+
+/// The most codes a processor's unit holds: as many as its NAME_len counts.
+constexpr std::uint64_t max_codes(const CpuRow& cpu) noexcept {
+  return cpu.size_bits >= 64 ? std::numeric_limits<std::uint64_t>::max()
+                             : (std::uint64_t{1} << cpu.size_bits) - 1;
+}
+
+/// For each processor, why a text is too long for its unit: "too long: a unit for 6502 holds at
+/// most 65535 codes".
+inline constexpr auto code_limits = make_texts<cpu_count>([](TextSink& sink, std::size_t i) {
+  sink.put("too long: a unit for ");
+  sink.put(cpu_rows[i].name);
+  sink.put(" holds at most ");
+  sink.put_number(max_codes(cpu_rows[i]));
+  sink.put(" codes");
+});
 
 /// The lines of --list-targets: each processor, its aliases, and the syntaxes of its units.
 inline constexpr auto target_table = make_text([](TextSink& sink) {

@@ -77,11 +77,15 @@ using PackedForm = std::array<char, 8>;
 /// The packed forms of the 256 codes, indexed by the code's byte.
 using PackedForms = std::array<PackedForm, 256>;
 
-/// The packed forms of every code behind prefix, which is at most 3 characters long.
-constexpr PackedForms make_packed_forms(std::string_view prefix) noexcept {
+/// The packed forms of every code behind prefix, which is at most 3 characters long; with
+/// as_unsigned, each code's byte from 0 to 255 rather than the code from -128 to 127.
+constexpr PackedForms make_packed_forms(std::string_view prefix,
+                                        bool as_unsigned = false) noexcept {
   PackedForms forms{};
   for (int byte = 0; byte < 256; ++byte) {
-    const std::string_view digits = format_code(static_cast<OffsetCode>(byte)).view();
+    const CodeText text =
+        as_unsigned ? detail::make_code_text(byte) : format_code(static_cast<OffsetCode>(byte));
+    const std::string_view digits = text.view();
     PackedForm& form = forms[static_cast<std::size_t>(byte)];
     std::size_t size = 0;
     for (const char c : prefix) {

@@ -380,9 +380,9 @@ const DataDirective* AssemblerGrammar::directive() const noexcept {
   return nullptr;
 }
 
-bool AssemblerGrammar::word_is_wanted(const Front& front) const noexcept {
+bool AssemblerGrammar::word_is_wanted(Front& front) const noexcept {
   return front.wanted.empty() ? !front.found
-                              : word_size_ == front.wanted.size() && front.is_wanted(word());
+                              : word_size_ <= sizeof word_ && front.is_wanted(word());
 }
 
 void AssemblerGrammar::end_word(char next, Front& front) noexcept {

@@ -91,7 +91,7 @@ class AssemblerGrammar {
   void add_word_char(char c) noexcept;
   [[nodiscard]] std::string_view word() const noexcept;
   [[nodiscard]] const DataDirective* directive() const noexcept;
-  [[nodiscard]] bool word_is_wanted(const Front& front) const noexcept;
+  [[nodiscard]] bool word_is_wanted(Front& front) const noexcept;
 
   const DialectForms* forms_;
   const DataDirective* directive_;  // whose values are read

@@ -2,6 +2,7 @@
 #include "listing/listing_reader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -32,6 +33,31 @@ const DialectForms& assembler_forms(std::optional<Syntax> syntax) noexcept {
                                                                    : found_out_assembler_forms;
 }
 
+// What the names of each syntax's units begin with before the label, from the rows, and last,
+// those of every syntax: a label given to -n is found after them too.
+struct Decorations {
+  std::array<std::string_view, 4> names{};
+  std::size_t count = 0;
+
+  constexpr void add(std::string_view decoration) noexcept {
+    if (!decoration.empty() &&
+        std::find(names.begin(), names.begin() + count, decoration) == names.begin() + count) {
+      names.at(count++) = decoration;
+    }
+  }
+};
+
+constexpr auto decorations = [] {
+  std::array<Decorations, syntax_count + 1> all{};
+  for (const CpuRow& cpu : cpu_rows) {
+    for (const Unit& unit : cpu.units) {
+      all[static_cast<std::size_t>(unit.syntax)].add(unit.decoration);
+      all[syntax_count].add(unit.decoration);
+    }
+  }
+  return all;
+}();
+
 }  // namespace
 
 ListingReader::ListingReader(std::optional<Syntax> syntax, std::string_view label,
@@ -47,6 +73,8 @@ ListingReader::ListingReader(std::optional<Syntax> syntax, std::string_view labe
   }
   front_.program = !label.empty();
   front_.wanted = label;
+  const Decorations& names = decorations[syntax ? static_cast<std::size_t>(*syntax) : syntax_count];
+  front_.decorations = {names.names.data(), names.count};
 }
 
 std::size_t ListingReader::read(std::string_view piece, unsigned char* out) noexcept {

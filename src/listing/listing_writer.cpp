@@ -14,32 +14,43 @@
 namespace offsetdb {
 namespace {
 
-constexpr PackedForms plain_forms = make_packed_forms("");
+// The forms of a code in each layout: the first of a line, and one that follows another, each
+// set once. A layout's set is its separator and whether its codes are unsigned.
+struct FormsKey {
+  std::string_view separator;
+  bool as_unsigned = false;
 
-// The separators of the layouts, each once, and which one each syntax's is.
-constexpr auto separators = [] {
+  constexpr bool operator==(const FormsKey&) const noexcept = default;
+};
+
+constexpr auto form_keys = [] {
   struct {
-    std::array<std::string_view, syntax_count> texts{};
-    std::array<std::uint8_t, syntax_count> of_syntax{};
+    std::array<FormsKey, syntax_count * 2> keys{};
+    std::array<std::uint8_t, syntax_count> first_of_syntax{};
+    std::array<std::uint8_t, syntax_count> next_of_syntax{};
     std::size_t count = 0;
   } found;
-  for (std::size_t i = 0; i < syntax_count; ++i) {
-    const std::string_view separator = syntax_rows[i].layout.separator;
+  const auto place = [&found](FormsKey key) {
     std::size_t at = 0;
-    while (at < found.count && found.texts[at] != separator) {
+    while (at < found.count && !(found.keys[at] == key)) {
       ++at;
     }
-    found.texts[at] = separator;
+    found.keys[at] = key;
     found.count = std::max(found.count, at + 1);
-    found.of_syntax[i] = static_cast<std::uint8_t>(at);
+    return static_cast<std::uint8_t>(at);
+  };
+  for (std::size_t i = 0; i < syntax_count; ++i) {
+    const Layout& layout = syntax_rows[i].layout;
+    found.first_of_syntax[i] = place({"", layout.unsigned_codes});
+    found.next_of_syntax[i] = place({layout.separator, layout.unsigned_codes});
   }
   return found;
 }();
 
-constexpr auto separator_forms = [] {
-  std::array<PackedForms, separators.count> forms{};
+constexpr auto code_forms = [] {
+  std::array<PackedForms, form_keys.count> forms{};
   for (std::size_t i = 0; i < forms.size(); ++i) {
-    forms[i] = make_packed_forms(separators.texts[i]);
+    forms[i] = make_packed_forms(form_keys.keys[i].separator, form_keys.keys[i].as_unsigned);
   }
   return forms;
 }();
@@ -241,7 +252,8 @@ char* expand(std::string_view pattern, std::string_view decoration, const Listin
 ListingWriter::ListingWriter(const ListingStyle& style) noexcept
     : style_(style),
       layout_(&layouts[index_of(style.syntax)]),
-      next_(&separator_forms[separators.of_syntax[index_of(style.syntax)]]),
+      first_(&code_forms[form_keys.first_of_syntax[index_of(style.syntax)]]),
+      next_(&code_forms[form_keys.next_of_syntax[index_of(style.syntax)]]),
       decoration_(text_of(unit_of(style).decoration)) {
   static_assert(units_fit(max_start_size, max_head_size, max_finish_size),
                 "a layout or unit outgrows the room its callers make");
@@ -266,7 +278,7 @@ char* ListingWriter::put(const unsigned char* codes, std::size_t count, char* ou
       } else if (count_ != 0) {
         out = std::copy(layout.line_break.begin(), layout.line_break.end(), out);
       }
-      out = put_packed_forms(plain_forms, codes, 1, out);
+      out = put_packed_forms(*first_, codes, 1, out);
       on_line_ = 1;
       ++count_;
       ++codes;

@@ -74,6 +74,7 @@ class ListingWriter {
 
   ListingStyle style_;
   const Layout* layout_;
+  const PackedForms* first_;     // the forms of a code that begins a line
   const PackedForms* next_;      // the forms of a code that follows another on its line
   std::string_view decoration_;  // what the data's label begins with, before style_.label
   std::uint64_t count_ = 0;      // codes written

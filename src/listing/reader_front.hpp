@@ -2,7 +2,9 @@
 // it has written, how it failed, and in a whole program, whose data it has found.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "listing/read_error.hpp"
@@ -21,8 +23,12 @@ struct Front {
   // A whole program's lines, with a label or after the directive that opens a unit.
   bool program = false;
   std::string_view wanted;  ///< The label of the data to take; empty to take the one there is.
+  /// What a unit's names may begin with before the wanted label: "_" for cc65's C names.
+  std::span<const std::string_view> decorations;
   bool found = false;
   std::uint64_t found_line = 0;
+  std::size_t spelling = 0;        ///< Of the label last taken for the wanted one: 0 as given.
+  std::size_t found_spelling = 0;  ///< Of the one found.
 
   /// The byte value stands for at the next position.
   unsigned char code(std::uint32_t value) noexcept {
@@ -35,9 +41,22 @@ struct Front {
     error = {ReadFault::unexpected, line, at_column, expected, 0};
   }
 
-  /// Without a label to look for, the first name that defines data is the listing's.
-  [[nodiscard]] bool is_wanted(std::string_view name) const noexcept {
-    return wanted.empty() ? !found : name == wanted;
+  /// Without a label to look for, the first name that defines data is the listing's. With one,
+  /// the name is it, or it after a decoration; once found, only as it was found, so that a
+  /// unit's other names for the same data (sdas's _NAME beside __xinit__NAME) are others'.
+  [[nodiscard]] bool is_wanted(std::string_view name) noexcept {
+    if (wanted.empty()) {
+      return !found;
+    }
+    for (std::size_t i = 0; i <= decorations.size(); ++i) {
+      const std::string_view decoration = i == 0 ? std::string_view() : decorations[i - 1];
+      if (name.size() == decoration.size() + wanted.size() && name.starts_with(decoration) &&
+          name.ends_with(wanted) && (!found || found_spelling == i)) {
+        spelling = i;
+        return true;
+      }
+    }
+    return false;
   }
 
   /// The data of a label begins at line and column: the wanted one's only once, and without a
@@ -51,6 +70,7 @@ struct Front {
       }
       found = true;
       found_line = at_line;
+      found_spelling = spelling;
     } else if (wanted.empty() && found) {
       line = at_line;
       fail(at_column, "no second data definition (-n NAME takes one of several)");

@@ -138,6 +138,35 @@ inline constexpr std::string_view unit_directives[] = {
     "PUBLIC",  ".DATA",  ".CODE",   ".MODEL",   ".386",  "GLOBAL",  "SECTION",  "BITS",
     "DEFAULT", ".GLOBL", ".GLOBAL", ".SECTION", ".TEXT", ".CODE16", ".ABICALLS"};
 
+// ca65's .byte: decimal, a leading zero too. ($1F and %101 are not read.)
+inline constexpr NumberForms ca65_numbers = {{}, {}, 10};
+inline constexpr DataDirective ca65_directives[] = {{".BYTE", ca65_numbers},
+                                                    {".BYT", ca65_numbers}};
+inline constexpr std::string_view ca65_unit_directives[] = {
+    ".EXPORT", ".IMPORT", ".IMPORTZP", ".DATA", ".RODATA", ".CODE", ".SEGMENT"};
+
+// sdas's .db: decimal unless a letter after a leading 0 says otherwise.
+inline constexpr RadixLetter sdas_prefixes[] = {{'X', 16}, {'H', 16}, {'B', 2},
+                                                {'O', 8},  {'Q', 8},  {'D', 10}};
+inline constexpr NumberForms sdas_numbers = {sdas_prefixes, {}, 10};
+inline constexpr DataDirective sdas_directives[] = {
+    {".DB", sdas_numbers}, {".BYTE", sdas_numbers}, {".FCB", sdas_numbers}};
+inline constexpr std::string_view sdas_unit_directives[] = {".GLOBL", ".AREA", ".MODULE",
+                                                            ".OPTSDCC"};
+
+// Found out: GNU as's and sdas's data, and the words that open any assembler's unit.
+inline constexpr DataDirective found_out_directives[] = {
+    {"DB", db_numbers, false, false, masm_string},
+    gas_byte,
+    {".ASCII", c_numbers, false, false, gas_string, true},
+    {".ASCIZ", c_numbers, false, false, gas_string_zero, true},
+    {".STRING", c_numbers, false, false, gas_string_zero, true},
+    {".DB", sdas_numbers}};
+inline constexpr std::string_view found_out_unit_directives[] = {
+    "PUBLIC",  ".DATA",    ".CODE",   ".MODEL",   ".386",     "GLOBAL",  "SECTION",  "BITS",
+    "DEFAULT", ".GLOBL",   ".GLOBAL", ".SECTION", ".TEXT",    ".EXPORT", ".IMPORT",  ".IMPORTZP",
+    ".RODATA", ".SEGMENT", ".AREA",   ".MODULE",  ".OPTSDCC", ".CODE16", ".ABICALLS"};
+
 inline constexpr std::string_view c_declaration_words[] = {
     "signed",  "unsigned", "char",    "const", "static", "extern", "enum",  "int8_t",
     "uint8_t", "volatile", "typedef", "int",   "void",   "struct", "size_t"};
@@ -145,20 +174,25 @@ inline constexpr std::string_view c_declaration_words[] = {
 // MASM's names, which take in the other assemblers' names.
 inline constexpr std::string_view name_punctuation = "_$?@.";
 
-/// An assembler's listing whose data directives are data_directives.
-constexpr DialectForms assembler(std::span<const DataDirective> data_directives) noexcept {
+/// An assembler's listing whose data directives are data_directives, its unit opened by one of
+/// unit_words and its comments by one of comments.
+constexpr DialectForms assembler(std::span<const DataDirective> data_directives,
+                                 std::span<const std::string_view> unit_words = unit_directives,
+                                 std::string_view comments = ";#",
+                                 std::string_view a_directive = "DB",
+                                 std::string_view a_first_item = "a label or DB") noexcept {
   return {Grammar::assembler,
           data_directives,
           c_numbers,
-          ByteSet(";#"),
+          ByteSet(comments),
           ByteSet(letters, name_punctuation),
           ByteSet(letters, name_punctuation, digits),
           '\'',
           ByteSet("'\""),
-          unit_directives,
+          unit_words,
           {},
-          "DB",
-          "a label or DB"};
+          a_directive,
+          a_first_item};
 }
 
 }  // namespace dialect
@@ -175,11 +209,17 @@ inline constexpr DialectForms spim_forms = [] {
 }();
 /// An assembler's listing whose syntax the reader finds out: the forms any of them writes.
 inline constexpr DialectForms found_out_assembler_forms =
-    dialect::assembler(dialect::gas_directives);
+    dialect::assembler(dialect::found_out_directives, dialect::found_out_unit_directives);
+// ca65 and sdas take "#" for an immediate value, not a comment.
+inline constexpr DialectForms ca65_forms = dialect::assembler(
+    dialect::ca65_directives, dialect::ca65_unit_directives, ";", ".byte", "a label or .byte");
+inline constexpr DialectForms sdas_forms = dialect::assembler(
+    dialect::sdas_directives, dialect::sdas_unit_directives, ";", ".db", "a label or .db");
 
 static_assert(!masm_forms.data_directives.empty() && !nasm_forms.data_directives.empty() &&
                   !gas_forms.data_directives.empty() && !spim_forms.data_directives.empty() &&
-                  !found_out_assembler_forms.data_directives.empty(),
+                  !found_out_assembler_forms.data_directives.empty() &&
+                  !ca65_forms.data_directives.empty() && !sdas_forms.data_directives.empty(),
               "an assembler's listing defines its data by a directive");
 
 inline constexpr DialectForms c_forms = {Grammar::c,

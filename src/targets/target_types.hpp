@@ -8,12 +8,23 @@
 
 namespace offsetdb {
 
-/// Whose tools read a listing: MASM's (llvm-ml, yasm), nasm's (nasm, yasm, fasm), GNU as's, or
-/// a C or C++ compiler's, or the SPIM simulator's.
-enum class Syntax : std::uint8_t { masm, nasm, gas, c, spim };
+/// Whose tools read a listing: MASM's (llvm-ml, yasm), nasm's (nasm, yasm, fasm), GNU as's, a C
+/// or C++ compiler's, the SPIM simulator's, cc65's ca65 or sdcc's sdas (sdasz80).
+enum class Syntax : std::uint8_t { masm, nasm, gas, c, spim, ca65, sdas };
 
 /// The processor whose routine a decoder unit holds, and whose tools build it.
-enum class Cpu : std::uint8_t { x86_64, i386, aarch64, arm, riscv64, i8086, mips };
+enum class Cpu : std::uint8_t {
+  x86_64,
+  i386,
+  aarch64,
+  arm,
+  riscv64,
+  i8086,
+  mips,
+  mos6502,
+  z80,
+  avr
+};
 
 /// Every enumerator, by a switch without a default: -Wswitch, an error in every build, names
 /// one that is missing here; the rows are then checked against these.
@@ -24,6 +35,8 @@ constexpr bool is_enumerator(Syntax syntax) noexcept {
     case Syntax::gas:
     case Syntax::c:
     case Syntax::spim:
+    case Syntax::ca65:
+    case Syntax::sdas:
       return true;
   }
   return false;
@@ -39,6 +52,9 @@ constexpr bool is_enumerator(Cpu cpu) noexcept {
     case Cpu::riscv64:
     case Cpu::i8086:
     case Cpu::mips:
+    case Cpu::mos6502:
+    case Cpu::z80:
+    case Cpu::avr:
       return true;
   }
   return false;
@@ -60,6 +76,7 @@ struct Layout {
   std::string_view tail{};        ///< After the last code.
   std::string_view full_tail{};   ///< After a last code that fills its line.
   bool head_is_empty = false;     ///< The head alone is the data of no code, written at once.
+  bool unsigned_codes = false;    ///< Codes from 0 to 255, for tools that refuse a negative byte.
 };
 
 /// Which names a syntax's tools refuse as a label, besides the processor's.
@@ -117,6 +134,8 @@ struct Unit {
   Pieces before{};
   Pieces after{};
   std::string_view decoration{};
+  /// What the decoration begins, for a message: the names, or only the data's label.
+  std::string_view decorated = "names begin";
 };
 
 /// A processor's register names as its assemblers know them, aliases included.
@@ -136,7 +155,7 @@ struct CpuRow {
   std::string_view aliases{};  ///< The other names --cpu takes, Debian's, blank-separated.
   RegisterNames registers{};
   std::string_view words{};  ///< The other words its assemblers reserve, blank-separated.
-  unsigned size_bits = 64;   ///< The width of size_t, and of NAME_len.
+  unsigned size_bits = 64;   ///< The width of size_t, and of NAME_len: 16, 32 or 64.
   std::span<const Unit> units{};
   std::string_view lacking{};  ///< Why its tools lack the syntaxes it has no unit in, if not plain.
 };

@@ -11,6 +11,7 @@
 #include "common/char_class.hpp"
 #include "targets/packed_text.hpp"
 #include "targets/reserved_names.inc"
+#include "targets/reserved_names_8bit.inc"
 
 namespace offsetdb {
 
@@ -72,6 +73,8 @@ const ReservedNames c_names =
     table_of(reserved_names::c_names, reserved_names::c_starts, reserved_names::c_marks.data());
 const ReservedNames spim_names = table_of(reserved_names::spim_names, reserved_names::spim_starts,
                                           reserved_names::spim_marks.data());
+const ReservedNames ca65_names = table_of(reserved_names::ca65_names, reserved_names::ca65_starts,
+                                          reserved_names::ca65_marks.data());
 
 }  // namespace detail
 

@@ -126,6 +126,7 @@ extern const ReservedNames nasm_names;
 extern const ReservedNames gas_names;
 extern const ReservedNames c_names;
 extern const ReservedNames spim_names;
+extern const ReservedNames ca65_names;
 }  // namespace detail
 
 /// The syntaxes, in the order of Syntax, which is the order --help and --list-targets give.
@@ -211,6 +212,32 @@ inline constexpr SyntaxRow syntax_rows[] = {
                 .full_tail = "\n"},
      .reserved = {.table = &detail::spim_names, .as_written = true},
      .tools = {"spim"}},
+    // ca65 refuses a negative .byte ("Range error").
+    {.syntax = Syntax::ca65,
+     .name = "ca65",
+     .forms = &ca65_forms,
+     .title = "ca65",
+     .layout = {.head = "{L}:\n\t.byte ",
+                .empty = "{L}:\n",
+                .separator = ",",
+                .line_break = "\n\t.byte ",
+                .tail = "\n",
+                .full_tail = "\n",
+                .unsigned_codes = true},
+     .reserved = {.table = &detail::ca65_names, .any_case = true, .processor_names = true},
+     .tools = {"ca65"}},
+    {.syntax = Syntax::sdas,
+     .name = "sdas",
+     .forms = &sdas_forms,
+     .title = "sdas",
+     .layout = {.head = "{L}:\n\t.db ",
+                .empty = "{L}:\n",
+                .separator = ",",
+                .line_break = "\n\t.db ",
+                .tail = "\n",
+                .full_tail = "\n"},
+     .reserved = {.processor_names = true},
+     .tools = {"sdasz80"}},
 };
 
 // The words that MASM, nasm, fasm, yasm and GNU as take for directives, operators and
@@ -236,7 +263,8 @@ inline constexpr RegisterNames x86_registers = {
     .size_letters = "bwdl"};
 
 /// The processors, in the order of Cpu, which is the order --help and --list-targets give. The
-/// registers of the others are the names their GNU as knows, aliases included.
+/// registers of the others are the names their GNU as knows, aliases included; of the 8-bit
+/// ones, the names their assemblers know in operands, refused by rule as the others' are.
 inline constexpr CpuRow cpu_rows[] = {
     {.cpu = Cpu::x86_64,
      .name = "x86_64",
@@ -284,6 +312,21 @@ inline constexpr CpuRow cpu_rows[] = {
      .aliases = "mipsel",
      .size_bits = 32,
      .units = units::mips_units},
+    {.cpu = Cpu::mos6502,
+     .name = "6502",
+     .registers = {.fixed = "a x y"},
+     .size_bits = 16,
+     .units = units::mos6502_units},
+    {.cpu = Cpu::z80,
+     .name = "z80",
+     .registers = {.fixed = "a b c d e h l i r af bc de hl ix iy ixh ixl iyh iyl sp pc"},
+     .size_bits = 16,
+     .units = units::z80_units},
+    {.cpu = Cpu::avr,
+     .name = "avr",
+     .registers = {.fixed = "x y z", .numbered = "r31"},
+     .size_bits = 16,
+     .units = units::avr_units},
 };
 
 inline constexpr std::size_t syntax_count = std::size(syntax_rows);
@@ -387,6 +430,8 @@ static_assert(detail::names_are_distinct(), "two targets share a name");
 
 /// True when the processor has a decoder unit in syntax, that is when its tools read syntax.
 [[nodiscard]] bool supports(Cpu cpu, Syntax syntax) noexcept;
+
+/// The processor that alone has a unit in syntax, or nothing when none or several have one.
 
 /// True when the tools of syntax reserve name, so that it cannot be a label there: for the
 /// assemblers the processor's registers and its assemblers' words in any case, and the names

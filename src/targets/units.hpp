@@ -5,7 +5,7 @@
 
 namespace offsetdb::units {
 
-// The C unit, which serves every processor.
+// The C unit, which serves every processor: C89 in its loop too, since cc65 is.
 inline constexpr const char* c_before =
     "/* {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
     "   back into the text in place. */\n"
@@ -22,7 +22,8 @@ inline constexpr const char* c_after =
     "/* Adds to each byte its offset, modulo 256. */\n"
     "void {L}_decode(signed char *codes, size_t length);\n"
     "void {L}_decode(signed char *codes, size_t length) {\n"
-    "  for (size_t i = 0; i < length; ++i) {\n"
+    "  size_t i;\n"
+    "  for (i = 0; i < length; ++i) {\n"
     "    codes[i] = (signed char)(unsigned char)((unsigned char)codes[i] + (unsigned char)i);\n"
     "  }\n"
     "}\n"
@@ -415,6 +416,151 @@ inline constexpr Unit mips_units[] = {
       "        jr      $ra\n"
       "        nop\n"},
      ""},
+};
+
+// The 6502, for cc65: its C puts "_" before a C name, so the unit spells the names so; the
+// codes in DATA, which is RAM in every cc65 configuration.
+inline constexpr Unit mos6502_units[] = {
+    c_unit,
+    {Syntax::ca65,
+     {"; _{L}: the codes of a text, _{L}_len: their number, and _{L}_decode, which turns them\n"
+      "; back into the text in place: {L}, {L}_len and {L}_decode to cc65's C.\n"
+      "        .export _{L}, _{L}_len, _{L}_decode\n"
+      "        .importzp ptr1, tmp1\n"
+      "        .import popptr1\n"
+      "        .data\n"},
+     {"        .rodata\n"
+      "_{L}_len:\n"
+      "        .word   {N}\n"
+      "        .code\n"
+      "; void __fastcall__ {L}_decode(signed char *codes, size_t length): the length in A (low)\n"
+      "; and X (high), the codes' address on the C stack, which it pops; adds to each byte its\n"
+      "; offset, modulo 256. Y is the offset in each page of 256 codes, so a whole page ends when "
+      "Y\n"
+      "; wraps, and the last part page runs down to 0.\n"
+      "_{L}_decode:\n"
+      "        sta     tmp1            ; the codes after the whole pages\n"
+      "        jsr     popptr1         ; ptr1: the codes' address\n"
+      "        ldy     #0\n"
+      "        txa                     ; X: the whole pages\n"
+      "        beq     @part\n"
+      "@page:  tya\n"
+      "        clc\n"
+      "        adc     (ptr1),y\n"
+      "        sta     (ptr1),y\n"
+      "        iny\n"
+      "        bne     @page\n"
+      "        inc     ptr1+1\n"
+      "        dex\n"
+      "        bne     @page\n"
+      "@part:  ldy     tmp1\n"
+      "        beq     @done\n"
+      "@rest:  dey\n"
+      "        tya\n"
+      "        clc\n"
+      "        adc     (ptr1),y\n"
+      "        sta     (ptr1),y\n"
+      "        tya\n"
+      "        bne     @rest\n"
+      "@done:  rts\n"},
+     "_"},
+};
+
+// The Z80, for sdcc: the codes laid out as sdcc lays out an initialised array, their bytes
+// under __xinit__NAME in _INITIALIZER, which crt0 copies to _NAME in _INITIALIZED.
+inline constexpr Unit z80_units[] = {
+    c_unit,
+    {Syntax::sdas,
+     {"; _{L}: the codes of a text, _{L}_len: their number, and _{L}_decode, which turns them\n"
+      "; back into the text in place: {L}, {L}_len and {L}_decode to sdcc's C. The codes lie as\n"
+      "; sdcc lays out an initialised array: their bytes in _INITIALIZER, which crt0 copies to\n"
+      "; _{L} in _INITIALIZED, in RAM.\n"
+      "        .globl  _{L}\n"
+      "        .globl  _{L}_len\n"
+      "        .globl  _{L}_decode\n"
+      "        .area   _INITIALIZER\n"},
+     {"        .area   _INITIALIZED\n"
+      "_{L}:\n"
+      "        .ds     {N}\n"
+      "        .area   _CODE\n"
+      "; void {L}_decode(signed char *codes, size_t length), sdcc's __sdcccall(1): the codes'\n"
+      "; address in HL, the length in DE; keeps IX and IY. Adds to each byte its offset, modulo\n"
+      "; 256: C is the offset, B counts a round of djnz, D the rounds.\n"
+      "_{L}_decode:\n"
+      "        ld      a, d\n"
+      "        or      a, e\n"
+      "        ret     z\n"
+      "        ld      b, e            ; the first round: E codes, or 256 when E is 0\n"
+      "        dec     de\n"
+      "        inc     d               ; D: the rounds, the high byte of length - 1, plus 1\n"
+      "        ld      c, #0\n"
+      "1$:     ld      a, c\n"
+      "        add     a, (hl)\n"
+      "        ld      (hl), a\n"
+      "        inc     hl\n"
+      "        inc     c\n"
+      "        djnz    1$\n"
+      "        dec     d\n"
+      "        jr      nz, 1$\n"
+      "        ret\n"
+      "_{L}_len:\n"
+      "        .dw     {N}\n"},
+     "__xinit__",
+     "data's label begins"},
+};
+
+// The AVR, for avr-gcc: avr-libc copies .data from flash only when an object asks for it.
+inline constexpr Unit avr_units[] = {
+    {Syntax::gas,
+     {"# {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
+      "# back into the text in place. avr-gcc's calling convention; classic-core instructions "
+      "only,\n"
+      "# so that it runs on every AVR. avr-libc copies .data from flash to RAM only when an "
+      "object\n"
+      "# asks for it, as this one does.\n"
+      "        .global __do_copy_data\n"
+      "        .data\n"
+      "        .globl  {L}\n"},
+     {"        .section .rodata\n"
+      "        .globl  {L}_len\n"
+      "{L}_len:\n"
+      "        .word   {N}\n"
+      "        .text\n"
+      "# void {L}_decode(signed char *codes, size_t length): the codes' address in r25:r24, the\n"
+      "# length in r23:r22; keeps r2-r17, r28, r29, leaves r1 zero. Adds to each byte its offset,\n"
+      "# modulo 256: r24 is the offset in each page of 256 codes, so a whole page ends when it "
+      "wraps.\n"
+      "        .globl  {L}_decode\n"
+      "        .type   {L}_decode, @function\n"
+      "{L}_decode:\n"
+      "        mov     r30, r24\n"
+      "        mov     r31, r25\n"
+      "        ldi     r24, 0\n"
+      "        tst     r23\n"
+      "        breq    .L{L}_part\n"
+      ".L{L}_page:\n"
+      "        ld      r0, Z\n"
+      "        add     r0, r24\n"
+      "        st      Z+, r0\n"
+      "        inc     r24\n"
+      "        brne    .L{L}_page\n"
+      "        dec     r23\n"
+      "        brne    .L{L}_page\n"
+      ".L{L}_part:\n"
+      "        tst     r22\n"
+      "        breq    .L{L}_done\n"
+      ".L{L}_rest:\n"
+      "        ld      r0, Z\n"
+      "        add     r0, r24\n"
+      "        st      Z+, r0\n"
+      "        inc     r24\n"
+      "        cp      r24, r22\n"
+      "        brne    .L{L}_rest\n"
+      ".L{L}_done:\n"
+      "        ret\n"
+      "        .size   {L}_decode, .-{L}_decode\n"},
+     ""},
+    c_unit,
 };
 
 }  // namespace offsetdb::units

@@ -121,13 +121,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Pasted between other code and data of its syntax, found by its label.
   constexpr std::string_view before[] = {
-      "; made by hand\n.data\nfirst DB 'a', 1\n", "        section .data\nfirst: db 0x1, 'b'\n",
-      "\t.data\nfirst:\n\t.byte 'c', 010\n", "#include <stddef.h>\nint first[] = {{1}, 2};\n",
-      "\t.data\nfirst:\t.byte 1, 2\n\t.align 2\n"};
-  constexpr std::string_view after[] = {
-      "\n.code\nmain PROC\n ret\nmain ENDP\nEND\n", "\n        section .text\nmain: ret\n",
-      "\n\t.text\nmain:\n\tret\n", "\nint main(void) { return 0; }\n",
-      "\n\t.text\nmain:\tjr $ra\n\tnop\n"};
+      "; made by hand\n.data\nfirst DB 'a', 1\n",
+      "        section .data\nfirst: db 0x1, 'b'\n",
+      "\t.data\nfirst:\n\t.byte 'c', 010\n",
+      "#include <stddef.h>\nint first[] = {{1}, 2};\n",
+      "\t.data\nfirst:\t.byte 1, 2\n\t.align 2\n",
+      "; made by hand\n\t.data\nfirst:\n\t.byte 'c', $10\n",
+      "; made by hand\n\t.area _DATA\nfirst:\n\t.db 'c', 0x10\n"};
+  constexpr std::string_view after[] = {"\n.code\nmain PROC\n ret\nmain ENDP\nEND\n",
+                                        "\n        section .text\nmain: ret\n",
+                                        "\n\t.text\nmain:\n\tret\n",
+                                        "\nint main(void) { return 0; }\n",
+                                        "\n\t.text\nmain:\tjr $ra\n\tnop\n",
+                                        "\n\t.code\nmain:\trts\n",
+                                        "\n\t.area _CODE\nmain:\tret\n"};
   static_assert(std::size(before) == syntax_count && std::size(after) == syntax_count,
                 "every syntax has a program around its listing");
   const auto kind = static_cast<std::size_t>(syntax);

@@ -1,0 +1,27 @@
+/* Writes the text in msg.s, a unit made by
+     offsetdb --cpu=avr -s gas --decoder -n msg -o msg.s msg.txt
+   to USART0, then sleeps, which ends simavr.
+   Build: avr-gcc -mmcu=atmega2560 -Os -o hello.elf hello.c msg.s
+   Run:   simavr -m atmega2560 -f 16000000 hello.elf */
+#include <avr/interrupt.h>
+#include <avr/io.h>
+#include <avr/sleep.h>
+#include <stddef.h>
+
+extern signed char msg[];
+extern const size_t msg_len;
+void msg_decode(signed char *codes, size_t length);
+
+int main(void) {
+  size_t i;
+  msg_decode(msg, msg_len);
+  UCSR0B = 1 << TXEN0;
+  for (i = 0; i < msg_len; ++i) {
+    while (!(UCSR0A & (1 << UDRE0))) {
+    }
+    UDR0 = (unsigned char)msg[i];
+  }
+  cli();
+  sleep_mode();
+  return 0;
+}

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Derives the names that the 8-bit machines' assemblers refuse as a label, from the tools
+# themselves, and writes ca65's to src/targets/reserved_names_8bit.inc. Run it again when the
+# tools change:
+#   tools/derive_8bit_reserved_names.sh build/test/offsetdb
+# The candidates are every word of the tool's own strings and every single letter, each in
+# lower and in upper case; a candidate is refused when the tool fails on the listing or on the
+# unit labelled with it (ca65; sdasz80 and sdldz80; avr-as), each candidate alone. A word
+# refused in both cases is written in lower case and stands for every case; a word refused in
+# one case only would be written as the tool refuses it. sdasz80 and avr-as refused none: the
+# script stops if one ever does, since the program has no table for them (it refuses their
+# register names by rule, as it does the other processors').
+set -euo pipefail
+program=$(realpath "$1")
+root=$(cd "$(dirname "$0")/.." && pwd)
+producer=("$program")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export LC_ALL=C
+jobs=$(nproc)
+placeholder=Zq9placeholder
+printf 'Hi' > "$work/text"
+
+# derive NAME TOOL CPU SYNTAX CHECK: CHECK assembles one.s (the listing) and unit.s (the unit)
+# in the current folder; prints the refused candidates.
+derive() {
+  local name=$1 tool=$2 cpu=$3 syntax=$4 check=$5
+  "${producer[@]}" --cpu="$cpu" -s "$syntax" -n "$placeholder" -o "$work/$name.listing" \
+    "$work/text"
+  "${producer[@]}" --cpu="$cpu" -s "$syntax" --decoder -n "$placeholder" -o "$work/$name.unit" \
+    "$work/text"
+  {
+    strings -n 2 "$(readlink -f "$(command -v "$tool")")" | grep -E '^[A-Za-z_][A-Za-z0-9_]{0,11}$'
+    printf '%s\n' {a..z}
+  } | tr 'A-Z' 'a-z' | sort -u > "$work/$name.words"
+  { cat "$work/$name.words"; tr 'a-z' 'A-Z' < "$work/$name.words"; } > "$work/$name.candidates"
+  export placeholder work name check
+  xargs -P "$jobs" -I '{}' sh -c '
+    dir=$(mktemp -d "$work/one.XXXXXX")
+    cd "$dir"
+    sed "s/$placeholder/{}/g" "$work/$name.listing" > one.s
+    sed "s/$placeholder/{}/g" "$work/$name.unit" > unit.s
+    { '"$check"'; } > /dev/null 2>&1 || echo "{}"
+    cd "$work" && rm -rf "$dir"' < "$work/$name.candidates" | sort > "$work/$name.refused"
+  # Refused in both cases: the word in lower case; in one case only: as refused.
+  tr 'A-Z' 'a-z' < "$work/$name.refused" | sort | uniq -d > "$work/$name.both"
+  {
+    cat "$work/$name.both"
+    tr 'A-Z' 'a-z' < "$work/$name.refused" | paste -d ' ' - "$work/$name.refused" |
+      sort | join -v 1 - "$work/$name.both" | cut -d ' ' -f 2
+  } | sort -u
+}
+
+derive ca65 ca65 6502 ca65 'ca65 -o one.o one.s && ca65 -o unit.o unit.s' > "$work/ca65.table"
+derive sdas sdasz80 z80 sdas 'sdasz80 -o one.rel one.s && sdasz80 -o unit.rel unit.s &&
+  sdldz80 -n -i one.ihx one.rel && sdldz80 -n -i unit.ihx unit.rel' > "$work/sdas.table"
+derive avr avr-as avr gas 'avr-as -mmcu=avr2 -o one.o one.s && avr-as -mmcu=avr2 -o unit.o unit.s' \
+  > "$work/avr.table"
+for none in sdas avr; do
+  if [ -s "$work/$none.table" ]; then
+    echo "derive_8bit_reserved_names.sh: $none now refuses:" $(cat "$work/$none.table") >&2
+    exit 1
+  fi
+done
+{
+  echo "// The names ca65 refuses as a label, derived from it by"
+  echo "// tools/derive_8bit_reserved_names.sh: do not edit. Sorted, in lower case, refused in any"
+  echo "// case: the 6502's mnemonics, its index registers, and ca65's address-size prefixes;"
+  echo "// ca65_marks holds each one's kind (a ReservedKind) times 16 and the bit of ca65."
+  echo "// From: $(ca65 --version 2>&1 | head -1)."
+  echo "#pragma once"
+  echo
+  echo "#include <array>"
+  echo "#include <cstdint>"
+  echo
+  echo "namespace offsetdb::reserved_names {"
+  echo
+  echo "constexpr char ca65_names[] ="
+  sed 's/.*/    "&"/' "$work/ca65.table"
+  echo "    ;"
+  # Each name's kind (a ReservedKind) times 16 and ca65's bit: a register, an address-size
+  # prefix (an operator) or a mnemonic.
+  echo "constexpr std::array<std::uint8_t, $(wc -l < "$work/ca65.table")> ca65_marks = {"
+  awk '{ kind = /^[axy]$/ ? 0 : /^[fz]$/ ? 2 : 1; printf "    %d,\n", kind * 16 + 1 }' \
+    "$work/ca65.table"
+  echo "};"
+  echo "constexpr std::array<std::uint16_t, $(($(wc -l < "$work/ca65.table") + 1))> ca65_starts = {"
+  awk 'BEGIN { at = 0 } { printf "    %d,\n", at; at += length($0) }
+    END { printf "    %d,\n", at }' "$work/ca65.table"
+  echo "};"
+  echo
+  echo "}  // namespace offsetdb::reserved_names"
+} > "$root/src/targets/reserved_names_8bit.inc"
+wc -l "$work"/*.table
