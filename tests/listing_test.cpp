@@ -398,10 +398,10 @@ TEST(listing_test, reader_takes_the_forms_of_the_syntax_named) {
       {Syntax::nasm, "V DB 0x10", {{16}, 0, 0, {}}},
       // Strings are bytes among the values; only MASM reads a quote written twice as one.
       {Syntax::masm,
-       "V DB 'It''s', \"a\"\"b\", 0",
+       R"(V DB 'It''s', "a""b", 0)",
        {{'I', 't', '\'', 's', 'a', '"', 'b', 0}, 0, 0, {}}},
       {Syntax::masm, "V DB 'Hi", {{}, 1, 9, "a closing quote"}},
-      {Syntax::nasm, "V: db 'Hi', 0, \"Hi\"", {{'H', 'i', 0, 'H', 'i'}, 0, 0, {}}},
+      {Syntax::nasm, R"(V: db 'Hi', 0, "Hi")", {{'H', 'i', 0, 'H', 'i'}, 0, 0, {}}},
       {Syntax::nasm, "V db 'It''s'", {{}, 1, 10, "a comma or the end of the line"}},
       {Syntax::gas, "V DB 0x10, 1Fh\n.byte 0b11", {{16, 31, 3}, 0, 0, {}}},
       {Syntax::nasm, "signed char V[] = {1};", {{}, 1, 8, "DB"}},

@@ -194,7 +194,8 @@ standard_macros=(__FILE__ __LINE__ __DATE__ __TIME__ __TIMESTAMP__ __COUNTER__ _
   __BASE_FILE__ __FILE_NAME__ __has_include __has_include_next __has_attribute
   __has_cpp_attribute __has_builtin _Pragma __VA_ARGS__ __VA_OPT__ defined)
 compilers=(x86_64:x86_64-linux-gnu-gcc i386:i686-linux-gnu-gcc aarch64:aarch64-linux-gnu-gcc
-  arm:arm-linux-gnueabihf-gcc riscv64:riscv64-linux-gnu-gcc)
+  arm:arm-linux-gnueabihf-gcc riscv64:riscv64-linux-gnu-gcc i8086:i686-linux-gnu-gcc
+  mips:mips-linux-gnu-gcc avr:avr-gcc)
 : > "$work/cpp_tagged"
 cpp_cpus=()
 while read -r line; do
