@@ -129,6 +129,28 @@ extern const ReservedNames spim_names;
 extern const ReservedNames ca65_names;
 }  // namespace detail
 
+/// The label on a line of its own, the codes on lines of .byte indented by a tab: GNU as's
+/// layout, which SPIM and ca65 take too.
+inline constexpr Layout byte_lines = {.head = "{L}:\n\t.byte ",
+                                      .empty = "{L}:\n",
+                                      .separator = ",",
+                                      .line_break = "\n\t.byte ",
+                                      .tail = "\n",
+                                      .full_tail = "\n"};
+/// The same with codes from 0 to 255, for ca65, which refuses a negative .byte.
+inline constexpr Layout unsigned_byte_lines = [] {
+  Layout layout = byte_lines;
+  layout.unsigned_codes = true;
+  return layout;
+}();
+/// The same in lines of .db, for sdas.
+inline constexpr Layout db_lines = [] {
+  Layout layout = byte_lines;
+  layout.head = "{L}:\n\t.db ";
+  layout.line_break = "\n\t.db ";
+  return layout;
+}();
+
 /// The syntaxes, in the order of Syntax, which is the order --help and --list-targets give.
 inline constexpr SyntaxRow syntax_rows[] = {
     {.syntax = Syntax::masm,
@@ -169,12 +191,7 @@ inline constexpr SyntaxRow syntax_rows[] = {
      .name = "gas",
      .forms = &gas_forms,
      .title = "GNU as",
-     .layout = {.head = "{L}:\n\t.byte ",
-                .empty = "{L}:\n",
-                .separator = ",",
-                .line_break = "\n\t.byte ",
-                .tail = "\n",
-                .full_tail = "\n"},
+     .layout = byte_lines,
      // A unit kept as .S goes through the C preprocessor first, as gcc -c assembles it.
      .reserved = {.table = &detail::gas_names,
                   .any_case = true,
@@ -204,38 +221,21 @@ inline constexpr SyntaxRow syntax_rows[] = {
      .name = "spim",
      .forms = &spim_forms,
      .title = "SPIM",
-     .layout = {.head = "{L}:\n\t.byte ",
-                .empty = "{L}:\n",
-                .separator = ",",
-                .line_break = "\n\t.byte ",
-                .tail = "\n",
-                .full_tail = "\n"},
+     .layout = byte_lines,
      .reserved = {.table = &detail::spim_names, .as_written = true},
      .tools = {"spim"}},
-    // ca65 refuses a negative .byte ("Range error").
     {.syntax = Syntax::ca65,
      .name = "ca65",
      .forms = &ca65_forms,
      .title = "ca65",
-     .layout = {.head = "{L}:\n\t.byte ",
-                .empty = "{L}:\n",
-                .separator = ",",
-                .line_break = "\n\t.byte ",
-                .tail = "\n",
-                .full_tail = "\n",
-                .unsigned_codes = true},
+     .layout = unsigned_byte_lines,
      .reserved = {.table = &detail::ca65_names, .any_case = true, .processor_names = true},
      .tools = {"ca65"}},
     {.syntax = Syntax::sdas,
      .name = "sdas",
      .forms = &sdas_forms,
      .title = "sdas",
-     .layout = {.head = "{L}:\n\t.db ",
-                .empty = "{L}:\n",
-                .separator = ",",
-                .line_break = "\n\t.db ",
-                .tail = "\n",
-                .full_tail = "\n"},
+     .layout = db_lines,
      .reserved = {.processor_names = true},
      .tools = {"sdasz80"}},
 };
