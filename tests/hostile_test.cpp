@@ -10,6 +10,13 @@
 namespace offsetdb::testing {
 namespace {
 
+// What the program takes to start and end at once, sanitizers and all: the bound of a run that
+// keeps nothing of its input is this plus a few MiB.
+long start_peak_kib() {
+  const TempDir dir;
+  return run_program(dir, {.args = {"--version"}}).peak_kib;
+}
+
 void expect_clean_exit(const Outcome& run) {
   EXPECT_FALSE(run.timed_out);
   EXPECT_TRUE(run.exited) << "ended by a signal";
@@ -56,17 +63,18 @@ TEST(hostile_test, endless_input_without_at_is_cut_at_the_full_store) {
   EXPECT_EQ(flood.output, screen(1999, codes_of(std::string(1999, 'a'), ", ")));
   // It stopped reading at once: only what the pipe buffers besides its own read took.
   EXPECT_LT(flood.input_sent, 4U << 20);
-  EXPECT_LT(flood.peak_kib, 8 * 1024);
+  EXPECT_LT(flood.peak_kib, start_peak_kib() + 4 * 1024);
   EXPECT_EQ(read_file(dir.file("Wenlowe.txt")), std::nullopt);
 }
 
 TEST(hostile_test, random_bytes_end_the_run_cleanly) {
+  const long bound = start_peak_kib() + 4 * 1024;
   for (int round = 0; round < 5; ++round) {
     const TempDir dir;
     const Outcome run = run_program(dir, {.input_file = "/dev/urandom"});
     expect_clean_exit(run);
     EXPECT_EQ(run.output.substr(0, banner.size() + 10), std::string(banner) + "You typed ");
-    EXPECT_LT(run.peak_kib, 8 * 1024);
+    EXPECT_LT(run.peak_kib, bound);
   }
 }
 

@@ -707,6 +707,7 @@ TEST(label_test, labels_the_c_preprocessor_takes_are_refused_in_gas) {
       {"aarch64", {{"__aarch64__", "aarch64"}, {"__ARM_ARCH", "ARM_ARCH"}}},
       {"arm", {{"__arm__", "arm"}, {"__ARMEL__", "ARMEL"}}},
       {"riscv64", {{"__riscv", "riscv"}, {"__riscv_xlen", "riscv_xlen"}}},
+      {"mips", {{"mips", "mips_"}, {"_MIPSEB", "MIPSEB_"}, {"__mips__", "mips__"}}},
   };
   for (const auto& [cpu, labels] : cases) {
     const Processor* processor = processor_named(cpu);
