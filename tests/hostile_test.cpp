@@ -63,12 +63,12 @@ TEST(hostile_test, endless_input_without_at_is_cut_at_the_full_store) {
   EXPECT_EQ(flood.output, screen(1999, codes_of(std::string(1999, 'a'), ", ")));
   // It stopped reading at once: only what the pipe buffers besides its own read took.
   EXPECT_LT(flood.input_sent, 4U << 20);
-  EXPECT_LT(flood.peak_kib, start_peak_kib() + 4 * 1024);
+  EXPECT_LT(flood.peak_kib, start_peak_kib() + 4096L);
   EXPECT_EQ(read_file(dir.file("Wenlowe.txt")), std::nullopt);
 }
 
 TEST(hostile_test, random_bytes_end_the_run_cleanly) {
-  const long bound = start_peak_kib() + 4 * 1024;
+  const long bound = start_peak_kib() + 4096L;
   for (int round = 0; round < 5; ++round) {
     const TempDir dir;
     const Outcome run = run_program(dir, {.input_file = "/dev/urandom"});
