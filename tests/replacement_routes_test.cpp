@@ -45,12 +45,6 @@ std::vector<std::string> names_at(const std::string& path) {
   return names;
 }
 
-void expect_status(const Outcome& run, int status) {
-  EXPECT_FALSE(run.timed_out);
-  EXPECT_TRUE(run.exited) << "ended by signal " << run.signal;
-  EXPECT_EQ(run.exit_status, status);
-}
-
 // The program copied where another user can run it, as under a private temporary folder.
 class ReachableProgram {
  public:

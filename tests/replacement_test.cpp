@@ -34,12 +34,6 @@ using namespace std::string_literals;
 const std::string previous = "precious";
 constexpr unsigned nobody = 65534;
 
-void expect_status(const Outcome& run, int status) {
-  EXPECT_FALSE(run.timed_out);
-  EXPECT_TRUE(run.exited) << "ended by signal " << run.signal;
-  EXPECT_EQ(run.exit_status, status);
-}
-
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);

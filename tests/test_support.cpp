@@ -346,4 +346,10 @@ ToolRun run_tool(const TempDir& dir, const std::vector<std::string>& argv) {
   return run;
 }
 
+void expect_status(const Outcome& run, int status) {
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_TRUE(run.exited) << "ended by signal " << run.signal;
+  EXPECT_EQ(run.exit_status, status);
+}
+
 }  // namespace offsetdb::testing

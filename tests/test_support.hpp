@@ -60,6 +60,9 @@ mode_t mode_of(const std::string& path);
 /// Runs the built program in dir.
 Outcome run_program(const TempDir& dir, const Launch& launch);
 
+/// Expects the run to have ended by itself, in time, with status.
+void expect_status(const Outcome& run, int status);
+
 /// The built program's path.
 const char* program_path();
 
