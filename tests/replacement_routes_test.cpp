@@ -247,27 +247,6 @@ TEST(replacement_routes_test, interrupted_copy_leaves_the_old_bytes_or_the_whole
   }
 }
 
-// A small file system of its own, unmounted when the test is done.
-class SmallFileSystem {
- public:
-  SmallFileSystem(const std::string& at, const std::string& options) : at_(at) {
-    mounted_ = mkdir(at.c_str(), 0755) == 0 &&
-               mount("offsetdb-test", at.c_str(), "tmpfs", 0, options.c_str()) == 0;
-  }
-  SmallFileSystem(const SmallFileSystem&) = delete;
-  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-  ~SmallFileSystem() {
-    if (mounted_) {
-      umount(at_.c_str());
-    }
-  }
-  [[nodiscard]] bool mounted() const { return mounted_; }
-
- private:
-  std::string at_;
-  bool mounted_ = false;
-};
-
 // 9 MiB hold the target and the staged listing beside it, but not the listing's growth on top.
 TEST(replacement_routes_test, copy_that_would_not_fit_leaves_the_target_whole) {
   if (!available(geteuid() == 0, "root, to mount a small tmpfs")) {

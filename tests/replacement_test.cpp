@@ -354,27 +354,6 @@ TEST(replacement_test, file_of_another_owner_changes_only_when_the_bytes_are_com
   EXPECT_EQ(names_in(dir), (std::vector<std::string>{"bad.inc", "text", "theirs.inc"}));
 }
 
-// A small file system of its own, unmounted when the test is done.
-class SmallFileSystem {
- public:
-  SmallFileSystem(const std::string& at, const std::string& options) : at_(at) {
-    mounted_ = mkdir(at.c_str(), 0755) == 0 &&
-               mount("offsetdb-test", at.c_str(), "tmpfs", 0, options.c_str()) == 0;
-  }
-  SmallFileSystem(const SmallFileSystem&) = delete;
-  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-  ~SmallFileSystem() {
-    if (mounted_) {
-      umount(at_.c_str());
-    }
-  }
-  [[nodiscard]] bool mounted() const { return mounted_; }
-
- private:
-  std::string at_;
-  bool mounted_ = false;
-};
-
 TEST(replacement_test, no_free_inode_for_the_temporary_file_leaves_the_target_alone) {
   if (!available(geteuid() == 0, "root, to mount a small tmpfs")) {
     return;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -350,6 +351,17 @@ void expect_status(const Outcome& run, int status) {
   EXPECT_FALSE(run.timed_out);
   EXPECT_TRUE(run.exited) << "ended by signal " << run.signal;
   EXPECT_EQ(run.exit_status, status);
+}
+
+SmallFileSystem::SmallFileSystem(const std::string& at, const std::string& options) : at_(at) {
+  mounted_ = mkdir(at.c_str(), 0755) == 0 &&
+             mount("offsetdb-test", at.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+SmallFileSystem::~SmallFileSystem() {
+  if (mounted_) {
+    umount(at_.c_str());
+  }
 }
 
 }  // namespace offsetdb::testing

@@ -60,6 +60,21 @@ mode_t mode_of(const std::string& path);
 /// Runs the built program in dir.
 Outcome run_program(const TempDir& dir, const Launch& launch);
 
+/// A tmpfs of its own mounted at a new folder, unmounted when the test is done; mounted() is
+/// false where it could not be made.
+class SmallFileSystem {
+ public:
+  SmallFileSystem(const std::string& at, const std::string& options);
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+  ~SmallFileSystem();
+  [[nodiscard]] bool mounted() const { return mounted_; }
+
+ private:
+  std::string at_;
+  bool mounted_ = false;
+};
+
 /// Expects the run to have ended by itself, in time, with status.
 void expect_status(const Outcome& run, int status);
 
