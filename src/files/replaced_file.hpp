@@ -44,6 +44,12 @@ class ReplacedFile {
   /// output is.
   [[nodiscard]] bool writes_held() const noexcept { return route_ == Route::held; }
 
+  /// The directory for temporary files when the error of open was that a file could not be
+  /// made there, nullptr otherwise.
+  [[nodiscard]] const char* failed_directory() const noexcept {
+    return temporary_directory_failed_ ? temporary_directory() : nullptr;
+  }
+
   /// Puts the written bytes in the target's place; returns 0 or the error of the step that
   /// failed, the target then left as it was unless it could only be written in place.
   [[nodiscard]] int commit() noexcept;
@@ -54,10 +60,12 @@ class ReplacedFile {
     none,     ///< Nothing is open.
     replace,  ///< A temporary file takes the target's name.
     copy,     ///< A nameless file is copied into the target.
+    name,     ///< A nameless file beside the target is given its name.
     direct,   ///< The target itself is written.
     held,     ///< A descriptor the process holds is written, and left open.
   };
 
+  int open_as_looked(const char* target, int guarded_fd) noexcept;
   int create_temporary(const char* directory, std::size_t directory_size) noexcept;
   int open_copy() noexcept;
   int copy_into_target() noexcept;
@@ -67,6 +75,7 @@ class ReplacedFile {
   Route route_ = Route::none;
   int fd_ = -1;
   int target_fd_ = -1;  // the target, open for a copy
+  bool temporary_directory_failed_ = false;
   ExistingFile existing_;
   std::array<char, max_path_size> target_;     // the target, links followed
   std::array<char, max_path_size> temp_path_;  // empty while no named file is this run's
