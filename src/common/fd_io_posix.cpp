@@ -158,8 +158,9 @@ int descriptor_reached(const char* path) noexcept {
     return -1;
   }
   struct stat thread_own {};
-  const bool reaches = same_inode(reached, own) || (stat("/proc/thread-self/fd", &thread_own) == 0 &&
-                                                    same_inode(reached, thread_own));
+  const bool reaches =
+      same_inode(reached, own) ||
+      (stat("/proc/thread-self/fd", &thread_own) == 0 && same_inode(reached, thread_own));
   return reaches ? fd : -1;
 }
 

@@ -5,10 +5,12 @@
 // is followed to the file it leads to, which is replaced beside itself. Where a new file under
 // the name would change what the name stands for (a file of several names or of another owner,
 // a directory that takes no new file or keeps every name), the bytes are kept in a nameless
-// private file and copied into the target only once they are complete, with room for them
-// reserved first and interrupts held; what is not a regular file at all (a device, a FIFO) is
-// written to as a shell redirection would, and a name of one of the process's descriptors
-// (/dev/stdout) is that descriptor.
+// private file and copied into the target only once they are complete, under a lock that other
+// copies and locking readers wait for, with room for them reserved first and interrupts held; a
+// new name in a directory that keeps every name is given to complete bytes that waited there
+// without one. What is not a regular file at all (a device, a FIFO) is written to as a shell
+// redirection would, and a name of one of the process's descriptors (/dev/stdout) is that
+// descriptor. A name is looked at once, and every later open of it is checked against the look.
 #pragma once
 
 #include <array>
