@@ -126,7 +126,8 @@ int descriptor_named(std::string_view path) noexcept {
   }
   for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
     if (path.starts_with(folder)) {
-      return descriptor_number(path.substr(folder.size()));
+      path.remove_prefix(folder.size());
+      return descriptor_number(path);
     }
   }
   return -1;
@@ -141,15 +142,14 @@ bool same_inode(const struct stat& one, const struct stat& other) noexcept {
 // so that every spelling of it (/proc/self/./fd/1, //proc/self/fd/1, a link to that folder, a
 // relative way there) is seen as what it is.
 int descriptor_reached(const char* path) noexcept {
-  const std::string_view whole(path);
   const std::size_t length = directory_length(path);
-  const int fd = descriptor_number(whole.substr(length));
+  const int fd = descriptor_number(path + length);
   if (fd < 0 || length == 0) {
     return -1;
   }
   struct stat own {};
   if (stat("/proc/self/fd", &own) != 0) {
-    return descriptor_named(whole);
+    return descriptor_named(path);
   }
   std::array<char, max_path_size> folder;
   *std::copy(path, path + length, folder.data()) = '\0';
