@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 
 #include "common/fd_io.hpp"
@@ -33,6 +35,10 @@ bool wait_until_ready(int fd, short events) noexcept {
   }
   return true;
 }
+
+// What only a rare route calls (linking a nameless file, locking, asking a directory's
+// attributes) goes through syscall: each function imported from the C library costs every start
+// its lookup, the dialogue's included, and statx would add a version of the library to check.
 
 bool is_retryable(int error) noexcept {
   return error == EINTR || error == EAGAIN || error == EWOULDBLOCK;
@@ -142,6 +148,10 @@ bool same_inode(const struct stat& one, const struct stat& other) noexcept {
 // so that every spelling of it (/proc/self/./fd/1, //proc/self/fd/1, a link to that folder, a
 // relative way there) is seen as what it is.
 int descriptor_reached(const char* path) noexcept {
+  const std::string_view whole(path);
+  if (whole.empty() || whole.back() < '0' || whole.back() > '9') {
+    return -1;  // the common case, at no cost
+  }
   const std::size_t length = directory_length(path);
   const int fd = descriptor_number(path + length);
   if (fd < 0 || length == 0) {
@@ -231,20 +241,19 @@ void inherit_default_list(const char* path, ExistingFile& existing) noexcept {
   existing.access_list_size = list.size() > 4 + 3 * 8 ? list.size() : 0;
 }
 
-// True when the directory of path lets no name in it be removed or replaced (chattr +a). Asked
-// of the directory's attributes, which need no right to read it: a user who may only write and
-// search there must not leave a name behind that neither a rename nor a removal can take away.
+// True when the directory of path lets no name in it be removed or replaced (chattr +a). Where
+// the user may not read the directory, its attributes are asked instead, which needs no right
+// to read it: a user who may only write and search there must not leave a name behind that
+// neither a rename nor a removal can take away.
 bool directory_keeps_names(const char* path) noexcept {
   std::array<char, max_path_size> directory;
   directory_of(path, directory);
-  struct statx attributes {};
-  if (statx(AT_FDCWD, directory.data(), AT_STATX_SYNC_AS_STAT, STATX_TYPE, &attributes) == 0 &&
-      (attributes.stx_attributes_mask & STATX_ATTR_APPEND) != 0) {
-    return (attributes.stx_attributes & STATX_ATTR_APPEND) != 0;
-  }
   const int fd = open(directory.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    return false;
+    struct statx attributes {};
+    return syscall(SYS_statx, AT_FDCWD, directory.data(), AT_STATX_SYNC_AS_STAT, STATX_TYPE,
+                   &attributes) == 0 &&
+           (attributes.stx_attributes & attributes.stx_attributes_mask & STATX_ATTR_APPEND) != 0;
   }
   int flags = 0;
   const bool kept = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
@@ -471,9 +480,11 @@ int create_nameless(const char* path) noexcept {
 }
 
 int give_name(int fd, const char* path) noexcept {
-  std::array<char, 32> own_name;
-  std::snprintf(own_name.data(), own_name.size(), "/proc/self/fd/%d", fd);
-  if (linkat(AT_FDCWD, own_name.data(), AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) {
+  constexpr std::string_view own_folder = "/proc/self/fd/";
+  std::array<char, own_folder.size() + 12> own_name;
+  char* end = std::copy(own_folder.begin(), own_folder.end(), own_name.data());
+  *std::to_chars(end, own_name.data() + own_name.size() - 1, fd).ptr = '\0';
+  if (syscall(SYS_linkat, AT_FDCWD, own_name.data(), AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) {
     return 0;
   }
   // Without the folder of descriptors, only a process that may look up any file may link one.
@@ -481,7 +492,7 @@ int give_name(int fd, const char* path) noexcept {
   if (errno != ENOENT || stat("/proc/self/fd", &folder) == 0) {
     return errno;
   }
-  return linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0 ? 0 : errno;
+  return syscall(SYS_linkat, fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0 ? 0 : errno;
 }
 
 int lock_for_writing(int fd) noexcept {
@@ -491,7 +502,7 @@ int lock_for_writing(int fd) noexcept {
   const auto unsupported = [](int error) {
     return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
   };
-  while (flock(fd, LOCK_EX) != 0) {
+  while (syscall(SYS_flock, fd, LOCK_EX) != 0) {
     if (errno != EINTR) {
       return unsupported(errno) ? 0 : errno;
     }
@@ -665,7 +676,7 @@ void end_by_broken_pipe() noexcept {
   if (broken_pipe_ignored_from_start) {
     return;
   }
-  signal(SIGPIPE, SIG_DFL);
+  set_handler(SIGPIPE, SIG_DFL);
   sigset_t pipe_only;
   sigemptyset(&pipe_only);
   sigaddset(&pipe_only, SIGPIPE);
