@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include "replacement_support.hpp"
 #include "session.hpp"
 #include "test_support.hpp"
 
@@ -32,130 +33,7 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr unsigned nobody = 65534;
 const std::string previous = "precious";
-
-// The names in a directory, sorted.
-std::vector<std::string> names_at(const std::string& path) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path)) {
-    names.push_back(entry.path().filename());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// The program copied where another user can run it, as under a private temporary folder.
-class ReachableProgram {
- public:
-  ReachableProgram() : path_(dir_.file("offsetdb")) {
-    std::filesystem::copy_file(program_path(), path_);
-    EXPECT_EQ(chmod(dir_.path().c_str(), 0755), 0);
-  }
-  [[nodiscard]] const std::string& path() const { return path_; }
-
- private:
-  TempDir dir_;
-  std::string path_;
-};
-
-// A directory any user may write in, as $TMPDIR.
-class SharedDir {
- public:
-  SharedDir() { EXPECT_EQ(chmod(dir_.path().c_str(), 01777), 0); }
-  [[nodiscard]] const TempDir& dir() const { return dir_; }
-
- private:
-  TempDir dir_;
-};
-
-// How to start the program without waiting for it.
-struct Start {
-  std::vector<std::string> args;
-  std::optional<unsigned> user{};
-  int output = -1;       // standard output; /dev/null when -1
-  std::string tmpdir{};  // $TMPDIR when not empty
-};
-
-// Starts the program in dir, every signal as by default and none held, its errors into errors.
-pid_t start(const TempDir& dir, const std::string& program, const Start& how, int errors) {
-  std::vector<std::string> words = {"offsetdb"};
-  words.insert(words.end(), how.args.begin(), how.args.end());
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
-  std::vector<std::string> variables = {"PATH=/usr/bin:/bin"};
-  if (!how.tmpdir.empty()) {
-    variables.push_back("TMPDIR=" + how.tmpdir);
-  }
-  std::vector<char*> envp;
-  envp.reserve(variables.size() + 1);
-  for (std::string& variable : variables) {
-    envp.push_back(variable.data());
-  }
-  envp.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-      signal(signal_number, SIG_DFL);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    const int output = how.output >= 0 ? how.output : open("/dev/null", O_WRONLY);
-    if (dup2(output, STDOUT_FILENO) < 0 || dup2(errors, STDERR_FILENO) < 0 ||
-        chdir(dir.path().c_str()) != 0 ||
-        (how.user &&
-         (setgroups(0, nullptr) != 0 || setgid(*how.user) != 0 || setuid(*how.user) != 0))) {
-      _exit(126);
-    }
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
-  return child;
-}
-
-// The state of a file that any write, reservation or cut changes.
-struct Look {
-  off_t size = -1;
-  blkcnt_t blocks = -1;
-  timespec changed{};
-  bool operator==(const Look& other) const {
-    return size == other.size && blocks == other.blocks && changed.tv_sec == other.changed.tv_sec &&
-           changed.tv_nsec == other.changed.tv_nsec;
-  }
-};
-
-Look look_at(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
-    return {};
-  }
-  return {info.st_size, info.st_blocks, info.st_ctim};
-}
-
-// Waits until the file at path is no longer as it was, or the child has ended.
-bool changes(const std::string& path, const Look& before, pid_t child) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (!(look_at(path) == before)) {
-      return true;
-    }
-    if (waitpid(child, nullptr, WNOHANG | WNOWAIT) == child) {
-      return false;
-    }
-  }
-  return false;
-}
-
-int wait_for(pid_t child) {
-  int status = 0;
-  EXPECT_EQ(waitpid(child, &status, 0), child);
-  return status;
-}
 
 TEST(replacement_routes_test, interrupted_copy_leaves_the_old_bytes_or_the_whole_listing) {
   const bool root = geteuid() == 0;
@@ -280,27 +158,6 @@ TEST(replacement_routes_test, copy_that_would_not_fit_leaves_the_target_whole) {
   }
 }
 
-// A directory made append-only for the life of the object: names are added, never removed.
-class AppendOnlyDir {
- public:
-  explicit AppendOnlyDir(const TempDir& dir, const std::string& path) : dir_(dir), path_(path) {
-    set_ = mkdir(path.c_str(), 0755) == 0 && run_tool(dir, {"chattr", "+a", path}).exit_status == 0;
-  }
-  AppendOnlyDir(const AppendOnlyDir&) = delete;
-  AppendOnlyDir& operator=(const AppendOnlyDir&) = delete;
-  ~AppendOnlyDir() {
-    if (set_) {
-      run_tool(dir_, {"chattr", "-a", path_});
-    }
-  }
-  [[nodiscard]] bool set() const { return set_; }
-
- private:
-  const TempDir& dir_;
-  std::string path_;
-  bool set_ = false;
-};
-
 // No temporary file can be renamed or removed there, so none is made there: the bytes are
 // staged in $TMPDIR and copied in, and a new name is made only once they are complete.
 TEST(replacement_routes_test, directory_that_keeps_every_name_gets_the_copy) {
@@ -369,13 +226,25 @@ TEST(replacement_routes_test, failed_rename_leaves_no_temporary_file) {
 }
 
 // /dev/stdout and its kin name a descriptor the program holds, which it writes as it is.
+// However the way there is spelt: what counts is the folder the system finds the name in.
 TEST(replacement_routes_test, names_of_held_descriptors_are_those_descriptors) {
-  const std::string names[] = {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", "link-to-stdout"};
+  const std::string names[] = {"/dev/stdout",       "/dev/fd/1",         "/proc/self/fd/1",
+                               "link-to-stdout",    "/proc/self/./fd/1", "//proc/self/fd/1",
+                               "/dev/fd/./1",       "/proc/self/fd//1",  "fd/1",
+                               "relative-to-stdout"};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const TempDir dir;
     write_file(dir.file("text"), "Hello");
     ASSERT_EQ(symlink("/dev/stdout", dir.file("link-to-stdout").c_str()), 0);
+    ASSERT_EQ(symlink("/proc/self/fd", dir.file("fd").c_str()), 0);
+    std::string to_root;
+    for (const char c : dir.path().substr(1)) {
+      to_root += c == '/' ? "../" : "";
+    }
+    ASSERT_EQ(symlink(("../" + to_root + "proc/self/fd/1").c_str(),
+                      dir.file("relative-to-stdout").c_str()),
+              0);
     write_file(dir.file("log"), "earlier\n");
     const ino_t inode = inode_of(dir.file("log"));
     const Outcome appended = run_program(
@@ -384,7 +253,8 @@ TEST(replacement_routes_test, names_of_held_descriptors_are_those_descriptors) {
     EXPECT_EQ(appended.errors, "");
     EXPECT_EQ(read_file(dir.file("log")), "earlier\n" + hello_listing);
     EXPECT_EQ(inode_of(dir.file("log")), inode);
-    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"link-to-stdout", "log", "text"}));
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"fd", "link-to-stdout", "log",
+                                                       "relative-to-stdout", "text"}));
 
     const Outcome piped = run_program(dir, {.args = {"-o", name, "text"}});
     expect_status(piped, 0);
@@ -406,10 +276,7 @@ TEST(replacement_routes_test, names_of_held_descriptors_are_those_descriptors) {
 
 // The system's link for a descriptor of a deleted file reads "NAME (deleted)", a name anybody
 // who may write in the directory can give a file of their own.
-TEST(replacement_routes_test, standard_output_to_a_deleted_file_stays_that_file) {
-  if (!available(geteuid() == 0, "root, to plant another user's file")) {
-    return;
-  }
+void output_to_a_deleted_file_stays_that_file(const std::string& name) {
   const TempDir dir;
   write_file(dir.file("text"), "Hello");
   const int output = open(dir.file("out").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -419,8 +286,8 @@ TEST(replacement_routes_test, standard_output_to_a_deleted_file_stays_that_file)
   ASSERT_EQ(chown(dir.file("out (deleted)").c_str(), nobody, nobody), 0);
   const TempDir aside;
   const int errors = open(aside.file("errors").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  const int status = wait_for(start(
-      dir, program_path(), {.args = {"-o", "/dev/stdout", "text"}, .output = output}, errors));
+  const int status = wait_for(
+      start(dir, program_path(), {.args = {"-o", name, "text"}, .output = output}, errors));
   close(errors);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(read_file(aside.file("errors")), ""s);
@@ -437,10 +304,29 @@ TEST(replacement_routes_test, standard_output_to_a_deleted_file_stays_that_file)
   EXPECT_EQ(names_in(dir), (std::vector<std::string>{"out (deleted)", "text"}));
 }
 
+TEST(replacement_routes_test, standard_output_to_a_deleted_file_stays_that_file) {
+  if (!available(geteuid() == 0, "root, to plant another user's file")) {
+    return;
+  }
+  for (const std::string& name : {"/dev/stdout"s, "/proc/self/./fd/1"s}) {
+    SCOPED_TRACE(name);
+    output_to_a_deleted_file_stays_that_file(name);
+  }
+}
+
 std::string access_list_of(const TempDir& dir, const std::string& path) {
   const ToolRun run = run_tool(dir, {"getfacl", "-c", "-p", path});
   EXPECT_EQ(run.exit_status, 0) << run.output;
   return run.output;
+}
+
+// A list that denies the group and others, and lets many users read.
+std::string many_users_may_read() {
+  std::string list = "u::rw,g::-,o::-,m::rw";
+  for (unsigned user = 20000; user <= 20130; ++user) {
+    list += ",u:" + std::to_string(user) + ":r";
+  }
+  return list;
 }
 
 // Where the directory has a default list, the umask does not apply: the file gets the list as
@@ -456,7 +342,8 @@ TEST(replacement_routes_test, new_file_gets_what_the_directory_gives_a_shell_red
   const Case cases[] = {
       {"u:nobody:r", 077},
       {"u::rwx,g::rwx,o::r,m::rwx,u:nobody:rwx", 022},
-      {"u::rw,g::r,o::-", 027},  // no mask: the group's entry takes its place
+      {"u::rw,g::r,o::-", 027},      // no mask: the group's entry takes its place
+      {many_users_may_read(), 022},  // a list larger than 1 KiB
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.default_list);

@@ -114,6 +114,8 @@ class BatchOutput {
     const int error = file_.open(name_, input.fd());
     if (error == replacement_is_input) {
       report(name_, "input file is output file");
+    } else if (const char* directory = file_.failed_directory(); directory != nullptr) {
+      report_temporary_directory(directory, error_text(error));
     } else if (error != 0) {
       report(name_, error_text(error));
     }

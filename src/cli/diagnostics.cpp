@@ -25,6 +25,15 @@ void report(std::string_view name, std::string_view reason) noexcept {
   errors.write("\n");
 }
 
+void report_temporary_directory(std::string_view directory, std::string_view reason) noexcept {
+  ConsoleOutput errors(standard_error);
+  errors.write("offsetdb: cannot create temporary file in ");
+  write_name(errors, directory, true);
+  errors.write(": ");
+  errors.write(reason);
+  errors.write("\n");
+}
+
 namespace {
 
 // "offsetdb: NAME:LINE:COLUMN: ", where a listing stops.

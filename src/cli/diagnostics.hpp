@@ -12,6 +12,10 @@ namespace offsetdb {
 /// Says that name failed for reason.
 void report(std::string_view name, std::string_view reason) noexcept;
 
+/// Writes "offsetdb: cannot create temporary file in 'DIRECTORY': REASON" on standard error,
+/// for the directory of temporary files that an output written in place needed.
+void report_temporary_directory(std::string_view directory, std::string_view reason) noexcept;
+
 /// Says why reading the listing name, for the data under label, failed: where it stopped making
 /// sense and what was expected there, or what became of the label.
 void report_read_error(std::string_view name, const ReadError& error,

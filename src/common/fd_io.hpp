@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -53,19 +54,27 @@ enum class FileKind : std::uint8_t {
   other,   ///< A device, a FIFO, a directory: anything that is not a regular file.
 };
 
-/// What a file that replaces another must keep of it.
+/// The most bytes an access control list may have, as the system stores it.
+inline constexpr std::size_t max_access_list_size = 65536;
+
+/// What a name stands for as looked at once, and what a file that replaces it must keep of it.
 struct ExistingFile {
   FileKind kind = FileKind::absent;
+  /// Which file it is: an open of the name that finds another file has found a name changed
+  /// since the look.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
   std::uint32_t mode = 0;   ///< The permission bits, where the platform has them.
   std::uint32_t owner = 0;  ///< The owner and group, where the platform has them.
   std::uint32_t group = 0;
   /// The access control list beyond the permission bits, as the system stores it; empty when
   /// the file has none. access_list_kept is false when there is one that cannot be carried over.
-  std::array<unsigned char, 1024> access_list;  // room that only access_list_size bytes fill
+  std::array<unsigned char, max_access_list_size> access_list;  // only access_list_size filled
   std::size_t access_list_size = 0;
   bool access_list_kept = true;
   /// For a new name: mode and access_list are what the directory's default list gives a file
-  /// opened with mode 0666, the umask not applying.
+  /// opened with mode 0666, the umask not applying; where the default list cannot be read, the
+  /// owner's alone.
   bool inherits_default = false;
   /// The directory lets no name in it be removed or replaced (append-only).
   bool names_kept = false;
@@ -73,6 +82,7 @@ struct ExistingFile {
   /// Forgets what was known, leaving the list's room as it is: a run writes it at most once.
   void forget() noexcept {
     kind = FileKind::absent;
+    device = inode = 0;
     mode = owner = group = 0;
     access_list_size = 0;
     access_list_kept = true;
@@ -83,16 +93,21 @@ struct ExistingFile {
 
 /// Follows symbolic links from path to the name of what they lead to, which may not exist yet,
 /// and writes it into resolved; returns 0 or the error (ELOOP, ENAMETOOLONG, ...). Where path,
-/// or a link on the way, is the system's name for a descriptor of the process (/dev/stdout,
-/// /dev/fd/N, /proc/self/fd/N), sets descriptor to it, and otherwise to -1.
+/// or a link on the way, reaches one of the process's descriptors through the system's folder
+/// of them (/dev/stdout, /dev/fd/N, /proc/self/fd/N, however spelt), sets descriptor to it, and
+/// otherwise to -1.
 [[nodiscard]] int resolve_links(const char* path, std::span<char, max_path_size> resolved,
                                 int& descriptor) noexcept;
 
 /// Returns 0 when fd is open for writing, or the error (EBADF).
 [[nodiscard]] int check_writable(int fd) noexcept;
 
-/// Looks at the file path names, itself not a link; returns 0 or the error, EACCES or EPERM
-/// for a regular file that the user may not write.
+/// The error of a look at a name, or of an open of it, that found it changed since it was
+/// resolved or looked at: the name is to be resolved again.
+inline constexpr int name_changed = EAGAIN;
+
+/// Looks at the file path names, once; returns 0 or the error: EACCES or EPERM for a regular
+/// file that the user may not write, name_changed when path has become a link.
 [[nodiscard]] int inspect_file(const char* path, ExistingFile& existing) noexcept;
 
 /// True when the new file fd has the owner and group of existing, or existing is absent.
@@ -102,13 +117,27 @@ struct ExistingFile {
 /// a file opened with mode 0666 would get; returns 0 or the error.
 [[nodiscard]] int set_protection(int fd, const ExistingFile& existing) noexcept;
 
-/// Opens a file for writing, creating it or cutting it, as a shell redirection does; returns its
-/// descriptor, or -1 with errno set.
-int open_output(const char* path) noexcept;
+/// Opens what is not a regular file (a device, a FIFO) for writing, as a shell redirection does;
+/// returns its descriptor, or -1 with errno set, name_changed when path no longer names the file
+/// that existing looked at.
+int open_output(const char* path, const ExistingFile& existing) noexcept;
 
-/// Opens a file for writing without cutting it, creating it when absent; returns its
-/// descriptor, or -1 with errno set.
-int open_in_place(const char* path) noexcept;
+/// Opens the file that existing looked at for writing without cutting it, or creates it where
+/// existing found nothing; returns its descriptor, or -1 with errno set, name_changed when path
+/// no longer names that file.
+int open_in_place(const char* path, const ExistingFile& existing) noexcept;
+
+/// Creates a file for reading and writing without a name, readable and writable by its owner
+/// alone, in the directory of path; returns its descriptor, or -1 with errno set (EOPNOTSUPP
+/// where the file system cannot).
+int create_nameless(const char* path) noexcept;
+
+/// Gives the nameless file fd the name path, which must not be taken; returns 0 or the error.
+int give_name(int fd, const char* path) noexcept;
+
+/// Waits until no other process holds a lock on fd's file, then locks it for writing (flock and
+/// POSIX record locks alike) until fd is closed; returns 0 or the error.
+[[nodiscard]] int lock_for_writing(int fd) noexcept;
 
 /// Creates a file for reading and writing that must not exist yet, readable and writable by its
 /// owner alone; returns its descriptor, or -1 with errno set (EEXIST when the name is taken).
@@ -120,14 +149,15 @@ int create_new(const char* path) noexcept;
 
 /// Puts the whole of the file from in the place of what the file to holds: room for all of it
 /// is reserved before the first byte of to changes, and to takes the new length last. Returns 0
-/// or the error, to unchanged when the room cannot be had. Interrupts are the caller's to hold.
+/// or the error, to unchanged when the room cannot be had, and no room kept beyond its end on
+/// any failure. Interrupts are the caller's to hold.
 [[nodiscard]] int copy_over(int from, int to) noexcept;
 
 /// The directory for temporary files, with its separator at the end.
 [[nodiscard]] const char* temporary_directory() noexcept;
 
-/// True when path names the file that fd has open.
-[[nodiscard]] bool names_file_of(const char* path, int fd) noexcept;
+/// True when the descriptors one and other have the same file open.
+[[nodiscard]] bool same_open_file(int one, int other) noexcept;
 
 /// True when output is the regular file that input reads and input has not reached its end:
 /// what is written would be read again, without end.

@@ -6,15 +6,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <linux/fs.h>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 
 #include "common/fd_io.hpp"
@@ -32,6 +35,10 @@ bool wait_until_ready(int fd, short events) noexcept {
   }
   return true;
 }
+
+// What only a rare route calls (linking a nameless file, locking, asking a directory's
+// attributes) goes through syscall: each function imported from the C library costs every start
+// its lookup, the dialogue's included, and statx would add a version of the library to check.
 
 bool is_retryable(int error) noexcept {
   return error == EINTR || error == EAGAIN || error == EWOULDBLOCK;
@@ -98,8 +105,24 @@ bool copy_path(std::string_view path, std::span<char, max_path_size> into) noexc
   return true;
 }
 
-// The descriptor that a name of the system's for one of the process's own stands for
-// (/dev/stdout, /dev/fd/N, /proc/self/fd/N), or -1.
+// The number that a name of a descriptor's spells, or -1: digits alone, as the system's folder of
+// them names them.
+int descriptor_number(std::string_view name) noexcept {
+  if (name.empty() || name.size() > 9) {
+    return -1;
+  }
+  int fd = 0;
+  for (const char digit : name) {
+    if (digit < '0' || digit > '9') {
+      return -1;
+    }
+    fd = fd * 10 + (digit - '0');
+  }
+  return fd;
+}
+
+// The descriptor that a name of the system's for one of the process's own stands for, as spelt
+// where the system has no folder of them to ask (/dev/stdout, /dev/fd/N, /proc/self/fd/N), or -1.
 int descriptor_named(std::string_view path) noexcept {
   constexpr std::string_view standard[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
   for (int fd = standard_input; fd <= standard_error; ++fd) {
@@ -108,19 +131,47 @@ int descriptor_named(std::string_view path) noexcept {
     }
   }
   for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
-    if (path.starts_with(folder) && path.size() > folder.size() &&
-        path.size() - folder.size() <= 9) {
-      int fd = 0;
-      for (const char digit : path.substr(folder.size())) {
-        if (digit < '0' || digit > '9') {
-          return -1;
-        }
-        fd = fd * 10 + (digit - '0');
-      }
-      return fd;
+    if (path.starts_with(folder)) {
+      path.remove_prefix(folder.size());
+      return descriptor_number(path);
     }
   }
   return -1;
+}
+
+bool same_inode(const struct stat& one, const struct stat& other) noexcept {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// The descriptor of the process's that path reaches, or -1: asked of the system, which says
+// whether the folder that path's last name is in is the process's folder of its descriptors,
+// so that every spelling of it (/proc/self/./fd/1, //proc/self/fd/1, a link to that folder, a
+// relative way there) is seen as what it is.
+int descriptor_reached(const char* path) noexcept {
+  const std::string_view whole(path);
+  if (whole.empty() || whole.back() < '0' || whole.back() > '9') {
+    return -1;  // the common case, at no cost
+  }
+  const std::size_t length = directory_length(path);
+  const int fd = descriptor_number(path + length);
+  if (fd < 0 || length == 0) {
+    return -1;
+  }
+  struct stat own {};
+  if (stat("/proc/self/fd", &own) != 0) {
+    return descriptor_named(path);
+  }
+  std::array<char, max_path_size> folder;
+  *std::copy(path, path + length, folder.data()) = '\0';
+  struct stat reached {};
+  if (stat(folder.data(), &reached) != 0) {
+    return -1;
+  }
+  struct stat thread_own {};
+  const bool reaches =
+      same_inode(reached, own) ||
+      (stat("/proc/thread-self/fd", &thread_own) == 0 && same_inode(reached, thread_own));
+  return reaches ? fd : -1;
 }
 
 // Writes the name of the directory that path is in, "." for none, into directory.
@@ -174,6 +225,12 @@ void inherit_default_list(const char* path, ExistingFile& existing) noexcept {
   directory_of(path, directory);
   const ssize_t size = getxattr(directory.data(), default_list_attribute,
                                 existing.access_list.data(), existing.access_list.size());
+  if (size < 0 && errno != ENODATA && errno != ENOTSUP) {
+    // A list that cannot be read might deny what the umask grants: the file stays its owner's.
+    existing.inherits_default = true;
+    existing.mode = 0600;
+    return;
+  }
   if (size <= 0) {
     return;
   }
@@ -184,13 +241,19 @@ void inherit_default_list(const char* path, ExistingFile& existing) noexcept {
   existing.access_list_size = list.size() > 4 + 3 * 8 ? list.size() : 0;
 }
 
-// True when the directory of path lets no name in it be removed or replaced (chattr +a).
+// True when the directory of path lets no name in it be removed or replaced (chattr +a). Where
+// the user may not read the directory, its attributes are asked instead, which needs no right
+// to read it: a user who may only write and search there must not leave a name behind that
+// neither a rename nor a removal can take away.
 bool directory_keeps_names(const char* path) noexcept {
   std::array<char, max_path_size> directory;
   directory_of(path, directory);
   const int fd = open(directory.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    return false;
+    struct statx attributes {};
+    return syscall(SYS_statx, AT_FDCWD, directory.data(), AT_STATX_SYNC_AS_STAT, STATX_TYPE,
+                   &attributes) == 0 &&
+           (attributes.stx_attributes & attributes.stx_attributes_mask & STATX_ATTR_APPEND) != 0;
   }
   int flags = 0;
   const bool kept = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
@@ -264,7 +327,7 @@ const char* error_text(int error) noexcept {
 
 int resolve_links(const char* path, std::span<char, max_path_size> resolved,
                   int& descriptor) noexcept {
-  descriptor = descriptor_named(path);
+  descriptor = descriptor_reached(path);
   if (descriptor >= 0) {
     return 0;
   }
@@ -282,7 +345,7 @@ int resolve_links(const char* path, std::span<char, max_path_size> resolved,
     std::array<char, max_path_size> destination;
     const ssize_t size = readlink(resolved.data(), destination.data(), destination.size());
     if (size < 0) {
-      return errno;
+      return errno == EINVAL ? name_changed : errno;  // no longer a link
     }
     const std::string_view leads_to(destination.data(), static_cast<std::size_t>(size));
     const std::size_t kept = leads_to.starts_with('/') ? 0 : directory_length(resolved.data());
@@ -290,7 +353,7 @@ int resolve_links(const char* path, std::span<char, max_path_size> resolved,
       return ENAMETOOLONG;
     }
     *std::copy(leads_to.begin(), leads_to.end(), resolved.data() + kept) = '\0';
-    descriptor = descriptor_named(resolved.data());
+    descriptor = descriptor_reached(resolved.data());
     if (descriptor >= 0) {
       return 0;
     }
@@ -317,9 +380,14 @@ int inspect_file(const char* path, ExistingFile& existing) noexcept {
     inherit_default_list(path, existing);
     return 0;
   }
+  if (S_ISLNK(info.st_mode)) {
+    return name_changed;  // a link put there since the name was resolved
+  }
   existing.kind = !S_ISREG(info.st_mode) ? FileKind::other
                   : info.st_nlink > 1    ? FileKind::shared
                                          : FileKind::plain;
+  existing.device = info.st_dev;
+  existing.inode = info.st_ino;
   existing.mode = static_cast<std::uint32_t>(info.st_mode & 07777);
   existing.owner = info.st_uid;
   existing.group = info.st_gid;
@@ -361,12 +429,93 @@ int set_protection(int fd, const ExistingFile& existing) noexcept {
   return fchmod(fd, static_cast<mode_t>(existing.mode)) == 0 ? 0 : errno;
 }
 
-int open_output(const char* path) noexcept {
-  return open(path, output_flags | O_CREAT | O_TRUNC, 0666);
+namespace {
+
+// The descriptor fd when it has the file that existing looked at open, or -1 with errno set:
+// an open by name is trusted only as far as it finds what was looked at.
+int checked_open(int fd, const char* path, const ExistingFile& existing) noexcept {
+  if (fd < 0) {
+    struct stat info {};
+    if (errno == ELOOP && lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
+      errno = name_changed;
+    }
+    return -1;
+  }
+  struct stat opened {};
+  const int error = fstat(fd, &opened) != 0 ? errno
+                    : opened.st_dev != existing.device || opened.st_ino != existing.inode
+                        ? name_changed
+                        : 0;
+  if (error != 0) {
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
 }
 
-int open_in_place(const char* path) noexcept {
-  return open(path, output_flags | O_CREAT, 0666);
+}  // namespace
+
+int open_output(const char* path, const ExistingFile& existing) noexcept {
+  // Nothing is cut: what is not a regular file has nothing to cut, and a regular file put under
+  // the name since the look is not the one the user named.
+  return checked_open(open(path, output_flags | O_NOFOLLOW), path, existing);
+}
+
+int open_in_place(const char* path, const ExistingFile& existing) noexcept {
+  if (existing.kind == FileKind::absent) {
+    const int fd = open(path, output_flags | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno == EEXIST) {
+      errno = name_changed;
+    }
+    return fd;
+  }
+  return checked_open(open(path, output_flags | O_NOFOLLOW), path, existing);
+}
+
+int create_nameless(const char* path) noexcept {
+  std::array<char, max_path_size> directory;
+  directory_of(path, directory);
+  return open(directory.data(), O_RDWR | O_CLOEXEC | O_TMPFILE, 0600);
+}
+
+int give_name(int fd, const char* path) noexcept {
+  constexpr std::string_view own_folder = "/proc/self/fd/";
+  std::array<char, own_folder.size() + 12> own_name;
+  char* end = std::copy(own_folder.begin(), own_folder.end(), own_name.data());
+  *std::to_chars(end, own_name.data() + own_name.size() - 1, fd).ptr = '\0';
+  if (syscall(SYS_linkat, AT_FDCWD, own_name.data(), AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) {
+    return 0;
+  }
+  // Without the folder of descriptors, only a process that may look up any file may link one.
+  struct stat folder {};
+  if (errno != ENOENT || stat("/proc/self/fd", &folder) == 0) {
+    return errno;
+  }
+  return syscall(SYS_linkat, fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0 ? 0 : errno;
+}
+
+int lock_for_writing(int fd) noexcept {
+  // Both kinds, since a reader may take either (flock(1), or lockf and fcntl); taken in this
+  // order by every run, so that two runs cannot each hold one and wait for the other. A file
+  // system that has no locks is written unlocked, as every tool writes it.
+  const auto unsupported = [](int error) {
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+  };
+  while (syscall(SYS_flock, fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      return unsupported(errno) ? 0 : errno;
+    }
+  }
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  while (fcntl(fd, F_OFD_SETLKW, &whole) != 0) {
+    if (errno != EINTR) {
+      return unsupported(errno) ? 0 : errno;
+    }
+  }
+  return 0;
 }
 
 int create_private(const char* path) noexcept {
@@ -377,20 +526,22 @@ int create_new(const char* path) noexcept {
   return open(path, output_flags | O_CREAT | O_EXCL, 0666);
 }
 
-int copy_over(int from, int to) noexcept {
-  struct stat staged {};
-  if (fstat(from, &staged) != 0) {
-    return errno;
-  }
-  const off_t size = staged.st_size;
-  // Room for every byte, holes of the old file included, is made before the first one changes;
-  // kept beyond the end, so that the file's length changes only with the bytes. Where the file
-  // system cannot reserve, the old bytes are not risked.
-  while (size > 0 && fallocate(to, FALLOC_FL_KEEP_SIZE, 0, size) != 0) {
-    if (errno != EINTR) {
-      return errno;
+namespace {
+
+// Returns error, having given back the room that a reservation kept beyond the end of fd: a
+// reservation that failed half-way keeps the blocks it had (ext4), and setting the length the
+// file has frees them.
+int without_reserved_room(int fd, int error) noexcept {
+  struct stat info {};
+  if (fstat(fd, &info) == 0) {
+    while (ftruncate(fd, info.st_size) != 0 && errno == EINTR) {
     }
   }
+  return error;
+}
+
+// The bytes of from written over the start of to, which has the room for them.
+int write_over(int from, int to, off_t size) noexcept {
   if (lseek(to, 0, SEEK_SET) < 0) {
     return errno;
   }
@@ -408,8 +559,30 @@ int copy_over(int from, int to) noexcept {
     }
     offset += got;
   }
+  return 0;
+}
+
+}  // namespace
+
+int copy_over(int from, int to) noexcept {
+  struct stat staged {};
+  if (fstat(from, &staged) != 0) {
+    return errno;
+  }
+  const off_t size = staged.st_size;
+  // Room for every byte, holes of the old file included, is made before the first one changes;
+  // kept beyond the end, so that the file's length changes only with the bytes. Where the file
+  // system cannot reserve, the old bytes are not risked.
+  while (size > 0 && fallocate(to, FALLOC_FL_KEEP_SIZE, 0, size) != 0) {
+    if (errno != EINTR) {
+      return without_reserved_room(to, errno);
+    }
+  }
+  if (const int error = write_over(from, to, size); error != 0) {
+    return without_reserved_room(to, error);
+  }
   // The old bytes beyond the new ones go last.
-  return ftruncate(to, size) == 0 ? 0 : errno;
+  return ftruncate(to, size) == 0 ? 0 : without_reserved_room(to, errno);
 }
 
 const char* temporary_directory() noexcept {
@@ -417,11 +590,11 @@ const char* temporary_directory() noexcept {
   return named != nullptr && named[0] == '/' ? named : "/tmp";
 }
 
-bool names_file_of(const char* path, int fd) noexcept {
-  struct stat named {};
-  struct stat open {};
-  return fd >= 0 && stat(path, &named) == 0 && fstat(fd, &open) == 0 &&
-         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+bool same_open_file(int one, int other) noexcept {
+  struct stat first {};
+  struct stat second {};
+  return one >= 0 && other >= 0 && fstat(one, &first) == 0 && fstat(other, &second) == 0 &&
+         same_inode(first, second);
 }
 
 bool reads_own_output(int input, int output) noexcept {
@@ -503,7 +676,7 @@ void end_by_broken_pipe() noexcept {
   if (broken_pipe_ignored_from_start) {
     return;
   }
-  signal(SIGPIPE, SIG_DFL);
+  set_handler(SIGPIPE, SIG_DFL);
   sigset_t pipe_only;
   sigemptyset(&pipe_only);
   sigaddset(&pipe_only, SIGPIPE);

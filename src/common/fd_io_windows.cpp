@@ -248,7 +248,7 @@ int set_protection(int /*fd*/, const ExistingFile& /*existing*/) noexcept {
   return 0;
 }
 
-int open_output(const char* path) noexcept {
+int open_output(const char* path, const ExistingFile& /*existing*/) noexcept {
   if (is_directory(path)) {
     errno = EISDIR;  // the C runtime would say only that access is denied
     return -1;
@@ -256,12 +256,25 @@ int open_output(const char* path) noexcept {
   return _open(path, output_flags | _O_CREAT | _O_TRUNC, _S_IREAD | _S_IWRITE);
 }
 
-int open_in_place(const char* path) noexcept {
+int open_in_place(const char* path, const ExistingFile& /*existing*/) noexcept {
   if (is_directory(path)) {
     errno = EISDIR;
     return -1;
   }
   return _open(path, output_flags | _O_CREAT, _S_IREAD | _S_IWRITE);
+}
+
+int create_nameless(const char* /*path*/) noexcept {
+  errno = EOPNOTSUPP;  // a file without a name cannot be given one later
+  return -1;
+}
+
+int give_name(int /*fd*/, const char* /*path*/) noexcept {
+  return EOPNOTSUPP;
+}
+
+int lock_for_writing(int /*fd*/) noexcept {
+  return 0;  // the file was opened shared for writing, as a redirection opens it
 }
 
 // Shared for deletion, so that the file can lose its name while it is open.
@@ -308,18 +321,8 @@ const char* temporary_directory() noexcept {
   return size > 0 && size < sizeof directory ? directory : ".";
 }
 
-bool names_file_of(const char* path, int fd) noexcept {
-  if (fd < 0) {
-    return false;
-  }
-  const HANDLE named = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (named == INVALID_HANDLE_VALUE) {
-    return false;
-  }
-  const bool same = same_file(named, handle_of(fd));
-  CloseHandle(named);
-  return same;
+bool same_open_file(int one, int other) noexcept {
+  return one >= 0 && other >= 0 && same_file(handle_of(one), handle_of(other));
 }
 
 bool reads_own_output(int input, int output) noexcept {

@@ -38,6 +38,20 @@ bool make_temp_name(std::string_view directory, std::span<char, max_path_size> p
 }  // namespace
 
 int ReplacedFile::open(const char* target, int guarded_fd) noexcept {
+  // A name that another process changes between the look and the open is looked at again from
+  // its first link, so that what is done is what was looked at; one that keeps changing fails.
+  constexpr int attempts = 40;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    const int error = open_as_looked(target, guarded_fd);
+    if (error != name_changed) {
+      return error;
+    }
+    abandon();
+  }
+  return name_changed;
+}
+
+int ReplacedFile::open_as_looked(const char* target, int guarded_fd) noexcept {
   int held = -1;
   if (const int error = resolve_links(target, target_, held); error != 0) {
     return error;
@@ -58,15 +72,12 @@ int ReplacedFile::open(const char* target, int guarded_fd) noexcept {
     return error;
   }
   if (existing_.kind == FileKind::other) {
-    if (names_file_of(target_.data(), guarded_fd)) {
-      return replacement_is_input;
-    }
-    fd_ = open_output(target_.data());
+    fd_ = open_output(target_.data(), existing_);
     if (fd_ < 0) {
       return errno;
     }
     route_ = Route::direct;
-    return 0;
+    return same_open_file(fd_, guarded_fd) ? replacement_is_input : 0;
   }
   if (existing_.names_kept) {
     return open_copy();  // a temporary file there could neither take the name nor go
@@ -85,9 +96,19 @@ int ReplacedFile::open(const char* target, int guarded_fd) noexcept {
 }
 
 int ReplacedFile::open_copy() noexcept {
-  // A new name in a directory that keeps its names is made only when the bytes are complete.
-  if (existing_.kind != FileKind::absent || !existing_.names_kept) {
-    target_fd_ = open_in_place(target_.data());
+  if (existing_.kind == FileKind::absent && existing_.names_kept) {
+    // A new name in a directory that keeps its names is made only for complete bytes, which
+    // wait where the name will be, so that a disk that fills there leaves no name behind.
+    fd_ = create_nameless(target_.data());
+    if (fd_ >= 0) {
+      route_ = Route::name;
+      return 0;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR) {  // EISDIR: a system without nameless files
+      return errno;
+    }
+  } else {
+    target_fd_ = open_in_place(target_.data(), existing_);
     if (target_fd_ < 0) {
       return errno;
     }
@@ -95,6 +116,7 @@ int ReplacedFile::open_copy() noexcept {
   if (fd_ < 0) {
     const char* directory = temporary_directory();
     if (const int error = create_temporary(directory, std::strlen(directory)); error != 0) {
+      temporary_directory_failed_ = true;
       return error;
     }
   }
@@ -138,6 +160,16 @@ int ReplacedFile::commit() noexcept {
       error = close_descriptor(fd_);
       fd_ = -1;
       break;
+    case Route::name:
+      error = set_protection(fd_, existing_);
+      if (error == 0) {
+        error = give_name(fd_, target_.data());
+      }
+      if (const int closed = close_descriptor(fd_); error == 0) {
+        error = closed;
+      }
+      fd_ = -1;
+      break;
     case Route::copy:
       if (target_fd_ >= 0) {
         error = copy_into_target();
@@ -152,7 +184,7 @@ int ReplacedFile::commit() noexcept {
       if (set_protection(fd_, existing_) != 0) {
         // What the new file cannot have, the target keeps by being written in place.
         forget_temporary_name();
-        target_fd_ = open_in_place(target_.data());
+        target_fd_ = open_in_place(target_.data(), existing_);
         error = target_fd_ < 0 ? errno : copy_into_target();
         break;
       }
@@ -176,9 +208,14 @@ int ReplacedFile::commit() noexcept {
 }
 
 int ReplacedFile::copy_into_target() noexcept {
-  // Once the first byte changes, the target is whole only when the copy ends.
-  const HeldInterrupts held;
-  const int error = copy_over(fd_, target_fd_);
+  // Another run's copy into the same file, and a reader that locks it, are waited for, so that
+  // two copies do not mix and such a reader sees one whole listing.
+  int error = lock_for_writing(target_fd_);
+  if (error == 0) {
+    // Once the first byte changes, the target is whole only when the copy ends.
+    const HeldInterrupts held;
+    error = copy_over(fd_, target_fd_);
+  }
   const int closed = close_descriptor(target_fd_);
   target_fd_ = -1;
   return error != 0 ? error : closed;
@@ -205,6 +242,7 @@ void ReplacedFile::abandon() noexcept {
   }
   forget_temporary_name();
   route_ = Route::none;
+  temporary_directory_failed_ = false;
 }
 
 }  // namespace offsetdb

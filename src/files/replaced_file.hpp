@@ -5,10 +5,12 @@
 // is followed to the file it leads to, which is replaced beside itself. Where a new file under
 // the name would change what the name stands for (a file of several names or of another owner,
 // a directory that takes no new file or keeps every name), the bytes are kept in a nameless
-// private file and copied into the target only once they are complete, with room for them
-// reserved first and interrupts held; what is not a regular file at all (a device, a FIFO) is
-// written to as a shell redirection would, and a name of one of the process's descriptors
-// (/dev/stdout) is that descriptor.
+// private file and copied into the target only once they are complete, under a lock that other
+// copies and locking readers wait for, with room for them reserved first and interrupts held; a
+// new name in a directory that keeps every name is given to complete bytes that waited there
+// without one. What is not a regular file at all (a device, a FIFO) is written to as a shell
+// redirection would, and a name of one of the process's descriptors (/dev/stdout) is that
+// descriptor. A name is looked at once, and every later open of it is checked against the look.
 #pragma once
 
 #include <array>
@@ -44,6 +46,12 @@ class ReplacedFile {
   /// output is.
   [[nodiscard]] bool writes_held() const noexcept { return route_ == Route::held; }
 
+  /// The directory for temporary files when the error of open was that a file could not be
+  /// made there, nullptr otherwise.
+  [[nodiscard]] const char* failed_directory() const noexcept {
+    return temporary_directory_failed_ ? temporary_directory() : nullptr;
+  }
+
   /// Puts the written bytes in the target's place; returns 0 or the error of the step that
   /// failed, the target then left as it was unless it could only be written in place.
   [[nodiscard]] int commit() noexcept;
@@ -54,10 +62,12 @@ class ReplacedFile {
     none,     ///< Nothing is open.
     replace,  ///< A temporary file takes the target's name.
     copy,     ///< A nameless file is copied into the target.
+    name,     ///< A nameless file beside the target is given its name.
     direct,   ///< The target itself is written.
     held,     ///< A descriptor the process holds is written, and left open.
   };
 
+  int open_as_looked(const char* target, int guarded_fd) noexcept;
   int create_temporary(const char* directory, std::size_t directory_size) noexcept;
   int open_copy() noexcept;
   int copy_into_target() noexcept;
@@ -67,6 +77,7 @@ class ReplacedFile {
   Route route_ = Route::none;
   int fd_ = -1;
   int target_fd_ = -1;  // the target, open for a copy
+  bool temporary_directory_failed_ = false;
   ExistingFile existing_;
   std::array<char, max_path_size> target_;     // the target, links followed
   std::array<char, max_path_size> temp_path_;  // empty while no named file is this run's
