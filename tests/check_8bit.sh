@@ -301,13 +301,20 @@ produce --cpu=z80 -s sdas --decoder -n msg -o msg.s "$message" && run sdasz80 -o
     from_hex > out
   same out "$message" "the text it leaves in RAM"
 }
-where="the AVR example"
-produce --cpu=avr -s gas --decoder -n msg -o msg.s "$message" &&
-  run avr-gcc -mmcu=atmega2560 -Os -o hello.elf "$examples/avr/hello.c" msg.s && {
-  timeout 60 simavr -m atmega2560 -f 16000000 hello.elf 2>&1 | sed 's/\x1b\[[0-9;]*m//g' | head -n 1 > out
-  { tr '\000-\037' '.' < "$message"; echo; } > expected
-  same out expected "what simavr shows of its output"
-}
+# simavr shows each line the program writes once it ends, its line feed and every other control
+# byte as '.', and its own lines after them; the example ends the text with a line feed, so
+# that a text without one shows too.
+printf 'Gr\303\274\303\237e, Zo\303\253' > "$work/unended.txt"
+for text in "$message" "$work/unended.txt"; do
+  where="the AVR example, with $(basename "$text")"
+  produce --cpu=avr -s gas --decoder -n msg -o msg.s "$text" &&
+    run avr-gcc -mmcu=atmega2560 -Os -o hello.elf "$examples/avr/hello.c" msg.s && {
+    timeout 60 simavr -m atmega2560 -f 16000000 hello.elf 2>&1 | sed 's/\x1b\[[0-9;]*m//g' |
+      grep -v '^Loaded ' > out
+    { cat "$text"; echo; } | tr '\000-\011\013-\037' '.' | sed 's/$/./' > expected
+    same out expected "what simavr shows of its output"
+  }
+done
 
 echo "check_8bit: $checks checks, $failures failed"
 [ "$failures" = 0 ]

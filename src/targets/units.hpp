@@ -341,6 +341,7 @@ inline constexpr Unit i8086_units[] = {
       "        .size   {L}_decode, .-{L}_decode\n"
       "        .section .note.GNU-stack,\"\",@progbits\n"},
      ""},
+    c_unit,  // for bcc: `bcc -ansi -Md -0 -c` for DOS
 };
 
 // 32-bit MIPS, o32, either byte order: the routine reads and writes bytes only. GNU as' unit
