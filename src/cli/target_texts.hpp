@@ -304,9 +304,8 @@ inline constexpr auto label_limits = [] {
     const SyntaxRow& syntax = syntax_rows[i % syntax_count];
     const std::optional<Unit> unit = unit_of(cpu, syntax.syntax);
     limits[i] = static_cast<std::uint8_t>(
-        syntax.reserved.compiler_names
-            ? compiler_label_limit(cpu)
-            : max_label_length - (unit ? unit->decoration.size() : 0));
+        syntax.reserved.compiler_names ? compiler_label_limit(cpu)
+                                       : max_label_length - (unit ? unit->decoration.size() : 0));
   }
   return limits;
 }();

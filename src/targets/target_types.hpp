@@ -114,7 +114,7 @@ struct ReservedRule {
   std::span<const std::string_view> keywords{};  ///< Refused as they are written.
   bool implementation_names = false;  ///< "__" first, or "_" and a capital: C's own names.
   bool preprocessor_names = false;    ///< The C preprocessor's predefined macros for the processor.
-  bool compiler_names = false;  ///< The names the processor's own C compiler refuses besides.
+  bool compiler_names = false;        ///< The names the processor's own C compiler refuses besides.
 };
 
 /// A syntax: what -s names it, how its listing looks, which names it refuses and what its

@@ -172,11 +172,14 @@ constexpr auto register_views = [] {
   std::array<std::string_view, cpu_count * register_fields> views{};
   for (std::size_t i = 0; i < cpu_count; ++i) {
     const RegisterNames& names = cpu_rows[i].registers;
-    const std::array<std::string_view, register_fields> fields = {
-        names.fixed,        names.numbered,
-        names.any_numbered, names.sized,
-        names.size_letters, cpu_rows[i].words,
-        cpu_rows[i].compiler.keywords, cpu_rows[i].compiler.declared};
+    const std::array<std::string_view, register_fields> fields = {names.fixed,
+                                                                  names.numbered,
+                                                                  names.any_numbered,
+                                                                  names.sized,
+                                                                  names.size_letters,
+                                                                  cpu_rows[i].words,
+                                                                  cpu_rows[i].compiler.keywords,
+                                                                  cpu_rows[i].compiler.declared};
     std::copy(fields.begin(), fields.end(),
               views.begin() + static_cast<std::ptrdiff_t>(i * register_fields));
   }
