@@ -227,7 +227,7 @@ TEST(options_test, usage_errors_name_the_problem) {
       {{"--cpu=i8086", "-s", "c", "--decoder", "-n", std::string(58, 'x')},
        "invalid label '" + std::string(58, 'x') +
            "': at most 57 characters in a C unit for i8086: bcc tells names apart by their first "
-           "64 characters, and NAME_decode is one"},
+           "64 characters, which NAME_decode must fit in"},
       {{"--cpu=x86_64", "-s", "spim", "--decoder"},
        "processor 'x86_64' has no SPIM unit or listing, which only mips has: write -s masm, -s "
        "nasm, -s gas or -s c instead"},

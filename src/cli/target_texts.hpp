@@ -277,9 +277,9 @@ inline constexpr auto decorated_label_limits =
         sink.put(cpu.compiler.name);
         sink.put(" tells names apart by their first ");
         sink.put_number(cpu.compiler.longest_name);
-        sink.put(" characters, and NAME");
+        sink.put(" characters, which NAME");
         sink.put(longest_suffix);
-        sink.put(" is one");
+        sink.put(" must fit in");
       } else if (unit && !unit->decoration.empty()) {
         sink.put(": at most ");
         sink.put_number(max_label_length - unit->decoration.size());
