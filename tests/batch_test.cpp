@@ -214,6 +214,31 @@ TEST(batch_test, help_and_version_go_to_standard_output) {
   EXPECT_EQ(nowhere.errors, "offsetdb: standard output: No space left on device\n");
 }
 
+// Without --decoder the listing is the same for every processor whose tools read the syntax:
+// the syntaxes of its units and of its plain listings alone (MASM's, for the 8086). Any other
+// pair is a usage error.
+TEST(batch_test, a_plain_listing_is_the_same_for_every_processor_that_reads_it) {
+  const TempDir dir;
+  write_file(dir.file("text"), "Hi there\r\n");
+  for (const SyntaxRow& syntax : syntax_rows) {
+    const Outcome plain = run_program(dir, {.args = {"-s", std::string(syntax.name), "text"}});
+    expect_status(plain, 0);
+    for (const CpuRow& cpu : cpu_rows) {
+      SCOPED_TRACE(::testing::Message() << cpu.name << " " << syntax.name);
+      const bool reads =
+          unit_of(cpu, syntax.syntax) ||
+          std::find(cpu.listings.begin(), cpu.listings.end(), syntax.syntax) != cpu.listings.end();
+      const Outcome run = run_program(
+          dir, {.args = {"--cpu", std::string(cpu.name), "-s", std::string(syntax.name), "text"}});
+      expect_status(run, reads ? 0 : 2);
+      EXPECT_EQ(run.output, reads ? plain.output : "");
+    }
+  }
+  const Outcome masm = run_program(dir, {.args = {"--cpu=i8086", "-s", "masm", "text"}});
+  expect_status(masm, 0);
+  EXPECT_EQ(masm.output, "VarName\tDB\t72,104,30,113,100,96,108,94,5,1");
+}
+
 // The processors, their other names and the syntaxes of their units, in the order of --help.
 TEST(batch_test, list_targets_names_every_processor_and_its_syntaxes) {
   const TempDir dir;
@@ -226,7 +251,7 @@ TEST(batch_test, list_targets_names_every_processor_and_its_syntaxes) {
             "aarch64 (arm64): gas c\n"
             "arm (armhf): gas c\n"
             "riscv64: gas c\n"
-            "i8086 (8086): nasm gas\n"
+            "i8086 (8086): nasm gas c\n"
             "mips (mipsel): gas c spim\n"
             "6502: c ca65\n"
             "z80: c sdas\n"
@@ -257,9 +282,9 @@ TEST(batch_test, usage_errors_exit_2_and_write_nothing) {
       {{"-o", "out", "--cpu=sparc", "--decoder", "text"},
        "offsetdb: invalid processor 'sparc': x86_64 (amd64), i386, aarch64 (arm64), arm (armhf), "
        "riscv64, i8086 (8086), mips (mipsel), 6502, z80 or avr\n"},
-      {{"-o", "out", "--cpu=i8086", "-s", "masm", "text"},
-       "offsetdb: processor 'i8086' has no MASM unit or listing (no tool on Debian makes 16-bit "
-       "code from MASM or C source, nor links OMF): write -s nasm or -s gas instead\n"},
+      {{"-o", "out", "--cpu=i8086", "-s", "masm", "--decoder", "text"},
+       "offsetdb: processor 'i8086' has no MASM unit (only its plain listing, without --decoder, "
+       "which MASM, TASM and emu8086 take): write -s nasm, -s gas or -s c instead\n"},
       {{"--cpu=arm64", "--decoder"},  // the dialogue, which would save MASM's
        "offsetdb: processor 'arm64' has no MASM unit or listing (-s masm is the default): add -s "
        "gas or -s c\n"},

@@ -168,7 +168,7 @@ check_units() {
     run sdasz80 -o unit.rel unit.s && run_z80 unit.rel
   produce --cpu=z80 -s c --decoder -n Msg -o unit.c text &&
     run sdcc -mz80 -c -o unit.rel unit.c && run_z80 unit.rel
-  # avr2: the classic core without movw and mul, which every AVR runs.
+  # avr2: the classic core without movw and mul, which every core from it up runs.
   produce --cpu=avr -s gas --decoder -n Msg -o unit.s text &&
     run avr-as -mmcu=avr2 -o unit2.o unit.s &&
     run avr-as -mmcu=atmega2560 -o unit.o unit.s && run_avr unit.o
@@ -301,13 +301,35 @@ produce --cpu=z80 -s sdas --decoder -n msg -o msg.s "$message" && run sdasz80 -o
     from_hex > out
   same out "$message" "the text it leaves in RAM"
 }
-where="the AVR example"
-produce --cpu=avr -s gas --decoder -n msg -o msg.s "$message" &&
-  run avr-gcc -mmcu=atmega2560 -Os -o hello.elf "$examples/avr/hello.c" msg.s && {
-  timeout 60 simavr -m atmega2560 -f 16000000 hello.elf 2>&1 | sed 's/\x1b\[[0-9;]*m//g' | head -n 1 > out
-  { tr '\000-\037' '.' < "$message"; echo; } > expected
-  same out expected "what simavr shows of its output"
+# The cores the documents name: the GNU as unit assembles for every one from avr2 up and not
+# for the reduced core, for which the C unit compiles.
+where="the AVR's cores"
+produce --cpu=avr -s gas --decoder -n Msg -o cores.s "$message" &&
+  produce --cpu=avr -s c --decoder -n Msg -o cores.c "$message" && {
+  for core in avr2 avr25 avr3 avr31 avr35 avr4 avr5 avr51 avr6 avrxmega2 avrxmega3 avrxmega4 \
+    avrxmega5 avrxmega6 avrxmega7; do
+    run avr-gcc -mmcu="$core" -c -o cores.o cores.s
+  done
+  checks=$((checks + 1))
+  ! avr-gcc -mmcu=attiny10 -c -o cores.o cores.s 2> /dev/null ||
+    fail "$where: the GNU as unit assembles for the reduced core, which the documents deny"
+  run avr-gcc -mmcu=attiny10 -Os -std=c11 -Wall -Wextra -pedantic -Werror -c -o cores.o cores.c
 }
+
+# simavr shows each line the program writes once it ends, its line feed and every other control
+# byte as '.', and its own lines after them; the example ends the text with a line feed, so
+# that a text without one shows too.
+printf 'Gr\303\274\303\237e, Zo\303\253' > "$work/unended.txt"
+for text in "$message" "$work/unended.txt"; do
+  where="the AVR example, with $(basename "$text")"
+  produce --cpu=avr -s gas --decoder -n msg -o msg.s "$text" &&
+    run avr-gcc -mmcu=atmega2560 -Os -o hello.elf "$examples/avr/hello.c" msg.s && {
+    timeout 60 simavr -m atmega2560 -f 16000000 hello.elf 2>&1 | sed 's/\x1b\[[0-9;]*m//g' |
+      grep -v '^Loaded ' > out
+    { cat "$text"; echo; } | tr '\000-\011\013-\037' '.' | sed 's/$/./' > expected
+    same out expected "what simavr shows of its output"
+  }
+done
 
 echo "check_8bit: $checks checks, $failures failed"
 [ "$failures" = 0 ]

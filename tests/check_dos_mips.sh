@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Proves the decoding routines for 16-bit DOS (8086: nasm, GNU as) and for MIPS (GNU as and C
+# Proves the decoding routines for 16-bit DOS (8086: nasm, GNU as, and C by bcc) and for MIPS (GNU as and C
 # under qemu-mips and qemu-mipsel, SPIM's own syntax under spim with and without delayed
 # branches): each unit offsetdb writes is built by its own tools without a warning, called by a
 # driver that fills every register the routine must keep and checks them after, also on a copy
@@ -12,7 +12,7 @@
 # CI=true, where every tool is installed.
 set -euo pipefail
 program=$(realpath "$1")
-for tool in nasm as ld dosbox spim timeout \
+for tool in nasm as ld bcc as86 ld86 dosbox spim timeout \
   {mips,mipsel}-linux-gnu-{as,gcc,ld,readelf} qemu-mips qemu-mipsel; do
   if ! command -v "$tool" > /dev/null; then
     echo "check_dos_mips: $tool is not installed" >&2
@@ -49,9 +49,11 @@ unit() {
   "$program" --decoder --cpu="$1" -s "$2" -n "${4-Msg}" -o - "$3"
 }
 
-# A routine that changes a register it must keep: the clobbering line put first in it.
+# A routine that changes a register it must keep: the clobbering line put first in it; in the C
+# unit, as bcc's inline assembler after the declaration.
 mutant() {  # mutant CPU SYNTAX TEXT LINE
-  unit "$1" "$2" "$3" | awk -v line="$4" '{ print } /^Msg_decode:$/ { print line }'
+  unit "$1" "$2" "$3" | awk -v line="$4" '{ print } /^Msg_decode:$/ { print line }
+    /^  size_t i;$/ { print "#asm"; print line; print "#endasm" }'
 }
 
 # text KIND LENGTH FILE: random bytes from a seed, or lines of printable text ending CR LF.
@@ -96,11 +98,13 @@ dos_program() {  # dos_program ROUTE TEXT EXPECTED [MUTATION]
   mkdir -p "$dir"
   local syntax=nasm
   [ "$route" != gas ] || syntax=gas
+  [ "$route" != bcc ] || syntax=c
   if [ -n "$mutation" ]; then
     mutant i8086 "$syntax" "$text" "$mutation" > "$dir/unit.asm"
   else
     unit i8086 "$syntax" "$text" > "$dir/unit.asm"
   fi
+  [ "$route" != bcc ] || mv "$dir/unit.asm" "$dir/unit.c"
   case $route in
     include)  # the unit %included at the end of the driver
       quiet nasm -f bin -w+all -Werror -DINCLUDED -I"$dir/" -o "$dos/$name.COM" \
@@ -120,6 +124,9 @@ dos_program() {  # dos_program ROUTE TEXT EXPECTED [MUTATION]
         quiet as --32 --fatal-warnings -o driver.o "$harness/dos_com.s" &&
         quiet ld -m elf_i386 -N -Ttext 0x100 --oformat binary --fatal-warnings \
           -o "$dos/$name.COM" driver.o unit.o ;;
+    bcc)  # the C unit and a C driver, both by bcc, for DOS
+      quiet bcc -ansi -Md -0 -o "$dos/$name.COM" "$harness/dos_bcc.c" "$harness/dos_bcc.s" \
+        unit.c ;;
   esac || return 0
   local words
   read -ra words <<< "$mutation"
@@ -133,13 +140,16 @@ dos_program() {  # dos_program ROUTE TEXT EXPECTED [MUTATION]
 for kind in random printable; do
   for length in "${lengths[@]}"; do
     text "$kind" "$length" "$work/$kind.$length"
-    for route in include object gas mixed; do
+    for route in include object gas mixed bcc; do
       dos_program "$route" "$work/$kind.$length" 0
     done
   done
 done
 dos_program include "$work/printable.257" 3 '        xor     bp, bp'
 dos_program gas "$work/printable.257" 3 '        movw    %ax, %es'
+# bcc's routine saves BP, SI and DI itself: the clobber overwrites the BP it saved, or ES.
+dos_program bcc "$work/printable.257" 3 '        mov     0[bp],ax'
+dos_program bcc "$work/printable.257" 3 '        mov     es,ax'
 
 # The example programs, built as their first lines say.
 examples=$tests/../examples
@@ -155,6 +165,49 @@ quiet as --32 --fatal-warnings -o msg.o msg.s &&
   quiet ld -m elf_i386 -N -Ttext 0x100 --oformat binary --fatal-warnings -o "$dos/E2.COM" \
     hello.o msg.o &&
   runs+=("E2:0:$examples/msg.txt:example i8086/hello.s")
+"$program" --cpu=i8086 -s c --decoder -n msg -o "$dir/msg.c" "$examples/msg.txt"
+cp "$examples/i8086/hello.c" "$dir/"
+quiet bcc -ansi -Md -0 -o "$dos/E3.COM" hello.c msg.c &&
+  runs+=("E3:0:$examples/msg.txt:example i8086/hello.c")
+
+# The labels of the C unit under bcc, for DOS (-Md) and for ELKS (without): those it refuses,
+# offsetdb refuses for the pair; a sample of those it takes, the longest among them, builds in
+# both and runs.
+longest=$({ "$program" --cpu=i8086 -s c --decoder -n "$(printf 'L%.0s' {1..240})" /dev/null 2>&1 ||
+  true; } | sed -n 's/.*: at most \([0-9]*\) characters.*/\1/p')
+[ -n "$longest" ] || fail "offsetdb names no longest label for --cpu=i8086 -s c"
+long_label=$(printf 'L%.0s' $(seq "${longest:-57}"))
+labels=0
+for label in defined speed_t tcflag_t cc_t umode_t "${long_label}x" far near interrupt MSDOS \
+  "$long_label"; do
+  dir=$work/bcc.label.${label:0:20}
+  mkdir -p "$dir"
+  # The unit of another processor with the same C, which offsetdb writes for any label it takes.
+  "$program" --cpu=i386 -s c --decoder -n Msg "$work/printable.257" | sed "s/Msg/$label/g" \
+    > "$dir/unit.c"
+  built=yes
+  for mode in -Md ""; do
+    # shellcheck disable=SC2086 # the mode is one word or none
+    (cd "$dir" && bcc -ansi $mode -0 -c -o unit.o unit.c > errors 2>&1 && [ ! -s errors ]) ||
+      built=no
+  done
+  status=0
+  "$program" --cpu=i8086 -s c --decoder -n "$label" -o "$dir/offsetdb.c" /dev/null 2> /dev/null ||
+    status=$?
+  if [ "$built" = no ] && [ "$status" != 2 ]; then
+    fail "bcc refuses the label ${label:0:70} (${#label} characters), offsetdb takes it: status $status"
+  elif [ "$built" = yes ] && [ "$status" != 0 ]; then
+    fail "bcc takes the label ${label:0:70} (${#label} characters), offsetdb refuses it: status $status"
+  fi
+  labels=$((labels + 1))
+done
+dir=$work/bcc.longest
+mkdir -p "$dir"
+"$program" --cpu=i8086 -s c --decoder -n "$long_label" -o "$dir/unit.c" "$work/printable.257"
+sed "s/Msg/$long_label/g" "$harness/dos_bcc.c" > "$dir/driver.c"
+sed "s/Msg/$long_label/g" "$harness/dos_bcc.s" > "$dir/driver.s"
+quiet bcc -ansi -Md -0 -o "$dos/E4.COM" driver.c driver.s unit.c &&
+  runs+=("E4:0:$work/printable.257:bcc, a label of ${#long_label} characters")
 
 # "if errorlevel K" holds for a status of K or more; ">" would empty the file even when it
 # does not hold, so each line appends. The programs run from a batch file (with DOS's line
@@ -202,7 +255,7 @@ for run in "${runs[@]}"; do
     fail "DOS $what ($name): the text written differs"
   fi
 done
-echo "DOS: ${#runs[@]} programs run"
+echo "DOS: ${#runs[@]} programs run; bcc: $labels labels tried"
 
 # --- MIPS under qemu: the GNU as unit by as and by gcc -c, and the C unit --------------------
 mips_run() {  # mips_run TARGET OBJECT TEXT EXPECTED WHAT
@@ -340,7 +393,7 @@ echo "SPIM: $spim_runs runs"
 
 # What the README shows is what was built and run.
 readme=$(cat "$tests/../README.md")
-for example in i8086/hello.asm i8086/hello.s mips/hello.s spim/hello.s; do
+for example in i8086/hello.asm i8086/hello.s i8086/hello.c mips/hello.s spim/hello.s; do
   [[ $readme == *$'\n'"$(cat "$examples/$example")"$'\n```'* ]] ||
     fail "README.md does not show examples/$example"
 done

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Checks the documents against the processors and syntaxes the program knows, as its
 # --list-targets prints them: the README and the manual page show that output exactly, the
-# manual page's --cpu and --syntax items name every processor, alias and syntax, and the
+# manual page's --cpu and --syntax items name every processor, alias and syntax, the README's
+# options table names every processor in its --cpu row and every syntax in its -s row, and the
 # README's table of processors has a row for each, with its syntaxes. (The completions are
 # checked against it by their own tests, in their own shells.)
 #   check_targets.sh PROGRAM SOURCE_DIR
@@ -53,6 +54,23 @@ while IFS= read -r line; do
   [ "$listed" = "$syntaxes" ] ||
     fail "the README gives $cpu the syntaxes '$listed', not '$syntaxes'"
 done < "$work/targets"
+# The README's options table: the -s row names every syntax, the --cpu row every processor.
+option_row() {
+  grep "^| \`$1" "$source_dir/README.md" | cut -d'|' -f3
+}
+syntax_row=$(option_row '-s, --syntax=SYNTAX`')
+cpu_row=$(option_row '--cpu=NAME`')
+while IFS= read -r line; do
+  cpu=${line%%[ :]*}
+  case $cpu_row in *"\`$cpu\`"*) ;; *) fail "the README's --cpu row does not name $cpu" ;; esac
+  for syntax in ${line#*: }; do
+    case $syntax_row in
+      *"\`$syntax\`"*) ;;
+      *) fail "the README's -s row does not name $syntax" ;;
+    esac
+  done
+done < "$work/targets"
+
 rows=$(sed -n '/^| NAME | syntaxes |/,/^$/p' "$source_dir/README.md" | grep -c '^| `')
 [ "$rows" = "$(wc -l < "$work/targets")" ] ||
   fail "the README's table has $rows processors, --list-targets $(wc -l < "$work/targets")"

@@ -212,25 +212,30 @@ TEST(options_test, usage_errors_name_the_problem) {
        "processor 'riscv64' has no nasm unit or listing: write -s gas or -s c instead"},
       {{"-s", "masm", "--cpu=armhf", "--decoder"},
        "processor 'armhf' has no MASM unit or listing: write -s gas or -s c instead"},
-      {{"--cpu=i8086", "-s", "masm"},
-       "processor 'i8086' has no MASM unit or listing (no tool on Debian makes 16-bit code from "
-       "MASM or C "
-       "source, nor links OMF): write -s nasm or -s gas instead"},
-      {{"--cpu=8086", "-s", "c", "--decoder"},
-       "processor '8086' has no C unit or listing (no tool on Debian makes 16-bit code from MASM "
-       "or C "
-       "source, nor links OMF): write -s nasm or -s gas instead"},
+      {{"--cpu=i8086", "-s", "masm", "--decoder"},
+       "processor 'i8086' has no MASM unit (only its plain listing, without --decoder, which "
+       "MASM, TASM and emu8086 take): write -s nasm, -s gas or -s c instead"},
       {{"--cpu=i8086", "-s", "spim"},
-       "processor 'i8086' has no SPIM unit or listing, which only mips has: write -s nasm or -s "
-       "gas instead"},
+       "processor 'i8086' has no SPIM unit or listing, which only mips has: write -s nasm, -s "
+       "gas or -s c instead"},
+      {{"--cpu=i8086", "-s", "masm", "-n", "ax"},
+       "invalid label 'ax': yasm takes it for a register"},
+      {{"--cpu=i8086", "-s", "c", "-n", "defined"},
+       "invalid label 'defined': bcc takes it for a keyword"},
+      {{"--cpu=8086", "-s", "c", "--decoder", "-n", "cc_t"},
+       "invalid label 'cc_t': bcc takes it for a name the standard headers declare"},
+      {{"--cpu=i8086", "-s", "c", "--decoder", "-n", std::string(58, 'x')},
+       "invalid label '" + std::string(58, 'x') +
+           "': at most 57 characters in a C unit for i8086: bcc tells names apart by their first "
+           "64 characters, which NAME_decode must fit in"},
       {{"--cpu=x86_64", "-s", "spim", "--decoder"},
        "processor 'x86_64' has no SPIM unit or listing, which only mips has: write -s masm, -s "
        "nasm, -s gas or -s c instead"},
       {{"--cpu=mipsel", "-s", "nasm"},
        "processor 'mipsel' has no nasm unit or listing: write -s gas, -s c or -s spim instead"},
-      {{"--cpu=i8086"},
-       "processor 'i8086' has no MASM unit or listing (-s masm is the default; no tool on "
-       "Debian makes 16-bit code from MASM or C source, nor links OMF): add -s nasm or -s gas"},
+      {{"--cpu=i8086", "--decoder"},
+       "processor 'i8086' has no MASM unit (-s masm is the default; only its plain listing, "
+       "without --decoder, which MASM, TASM and emu8086 take): add -s nasm, -s gas or -s c"},
       {{"--cpu=riscv64", "-s", "nasm", "in"},
        "processor 'riscv64' has no nasm unit or listing: write -s gas or -s c instead"},
       {{"--cpu=6502", "-s", "gas", "--decoder", "in"},
@@ -298,6 +303,12 @@ TEST(options_test, processors_have_their_own_registers) {
       {{"--cpu=riscv64", "-s", "gas", "-n", "s12"}, Cpu::riscv64},
       {{"--cpu=riscv64", "-s", "gas", "-n", "a01"}, Cpu::riscv64},
       {{"--cpu=8086", "-s", "gas"}, Cpu::i8086},
+      // The plain MASM listing is the 8086's too, for MASM, TASM and emu8086; its C is bcc's.
+      {{"--cpu=i8086", "-s", "masm"}, Cpu::i8086},
+      {{"--cpu=8086"}, Cpu::i8086},
+      {{"--cpu=i8086", "-s", "c", "--decoder", "-n", std::string(57, 'x')}, Cpu::i8086},
+      {{"--cpu=i386", "-s", "c", "--decoder", "-n", "cc_t"}, Cpu::i386},
+      {{"--cpu=i8086", "-s", "c", "-n", "far"}, Cpu::i8086},
       {{"--cpu=mipsel", "-s", "gas", "-n", "t0"}, Cpu::mips},  // MIPS writes $t0
       // -s spim is for mips alone; SPIM takes register names and capitals as labels.
       {{"-s", "spim", "--decoder", "-n", "zero"}, Cpu::mips},
@@ -388,7 +399,7 @@ TEST(options_test, help_lists_the_syntaxes_and_processors_within_80_columns) {
       "                         back into the text\n"
       "      --cpu=NAME       write that routine for processor NAME: x86_64 (default),\n"
       "                         i386, or with -s gas or c, aarch64, arm, riscv64, avr,\n"
-      "                         or with -s nasm or gas, i8086, or with -s gas, c or\n"
+      "                         or with -s nasm, gas or c, i8086, or with -s gas, c or\n"
       "                         spim, mips, or with -s c or ca65, 6502, or with -s c or\n"
       "                         sdas, z80\n"
       "  -d, --decode         read a listing from FILE and write its bytes\n"

@@ -196,9 +196,9 @@ void PrintTo(const Linking& linking, std::ostream* out) {
 }
 
 // The units no C driver calls here, which tests/check_dos_mips.sh proves under dosbox and spim:
-// 16-bit DOS code, and SPIM's, which only SPIM runs.
+// 16-bit DOS code (its C by bcc), and SPIM's, which only SPIM runs.
 const std::pair<std::string_view, std::string_view> proven_by_script[] = {
-    {"i8086", "nasm"}, {"i8086", "gas"}, {"mips", "spim"}};
+    {"i8086", "nasm"}, {"i8086", "gas"}, {"i8086", "c"}, {"mips", "spim"}};
 
 // A unit of one syntax made into {dir}/unit.o, and what the driver needs to call it.
 struct Build {

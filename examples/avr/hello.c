@@ -1,6 +1,7 @@
 /* Writes the text in msg.s, a unit made by
      offsetdb --cpu=avr -s gas --decoder -n msg -o msg.s msg.txt
-   to USART0, then sleeps, which ends simavr.
+   to USART0 and a line feed after it, since simavr shows only whole lines, then sleeps,
+   which ends simavr.
    Build: avr-gcc -mmcu=atmega2560 -Os -o hello.elf hello.c msg.s
    Run:   simavr -m atmega2560 -f 16000000 hello.elf */
 #include <avr/interrupt.h>
@@ -12,15 +13,20 @@ extern signed char msg[];
 extern const size_t msg_len;
 void msg_decode(signed char *codes, size_t length);
 
+static void put(unsigned char byte) {
+  while (!(UCSR0A & (1 << UDRE0))) {
+  }
+  UDR0 = byte;
+}
+
 int main(void) {
   size_t i;
   msg_decode(msg, msg_len);
   UCSR0B = 1 << TXEN0;
   for (i = 0; i < msg_len; ++i) {
-    while (!(UCSR0A & (1 << UDRE0))) {
-    }
-    UDR0 = (unsigned char)msg[i];
+    put((unsigned char)msg[i]);
   }
+  put('\n');
   cli();
   sleep_mode();
   return 0;

@@ -95,8 +95,11 @@ std::array<std::string_view, 10> reservation_words(Reservation reservation, Synt
     // The processor's words fail one of its assemblers at least, not each.
     pieces[count++] = "an assembler of ";
     pieces[count++] = row_of(cpu).name;
-  } else if (tool_count == 0) {
+  } else if (tool_count == 0 && !reservation.by_compiler) {
     pieces[count++] = row.title;
+  }
+  if (reservation.by_compiler) {
+    pieces[count++] = row_of(cpu).compiler.name;
   }
   std::size_t named = 0;
   for (std::size_t bit = 0; bit < row.tools.size(); ++bit) {
@@ -286,7 +289,9 @@ Options parse_options(int argc, char* argv[]) noexcept {
   }
   if (cpu_name == nullptr) {
     options.style.cpu = target_texts::implied_cpus[static_cast<std::size_t>(options.style.syntax)];
-  } else if (options.mode != Mode::decode && !supports(options.style.cpu, options.style.syntax)) {
+  } else if (options.mode != Mode::decode &&
+             !(options.style.decoder ? supports(options.style.cpu, options.style.syntax)
+                                     : reads_listing(options.style.cpu, options.style.syntax))) {
     const auto cpu = static_cast<std::size_t>(options.style.cpu);
     return usage_error(
         "processor ", cpu_name,

@@ -2,6 +2,7 @@
 // --help and in the usage errors, and the table --list-targets prints.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -176,6 +177,11 @@ constexpr void put_wrapped(TextSink& sink, std::string_view first, std::size_t i
   sink.put("\n");
 }
 
+/// True when the processor's row lists syntax for the plain listing alone.
+constexpr bool has_listing(const CpuRow& cpu, Syntax syntax) noexcept {
+  return std::find(cpu.listings.begin(), cpu.listings.end(), syntax) != cpu.listings.end();
+}
+
 /// For each processor, what it says when the default syntax is not one it has: " has no MASM
 /// unit or listing (-s masm is the default): add -s gas or -s c"; empty for one that has it.
 inline constexpr auto missing_default_syntax =
@@ -183,12 +189,13 @@ inline constexpr auto missing_default_syntax =
       const SyntaxRow& syntax = row_of(ListingStyle{}.syntax);
       const CpuRow& cpu = cpu_rows[i];
       if (!unit_of(cpu, syntax.syntax)) {
+        const bool listing = has_listing(cpu, syntax.syntax);
         sink.put(" has no ");
         sink.put(syntax.title);
-        sink.put(" unit or listing (-s ");
+        sink.put(listing ? " unit (-s " : " unit or listing (-s ");
         sink.put(syntax.name);
         sink.put(" is the default");
-        if (!cpu.lacking.empty()) {
+        if (listing) {
           sink.put("; ");
           sink.put(cpu.lacking);
         }
@@ -208,15 +215,17 @@ inline constexpr auto missing_syntax =
       if (!unit_of(cpu, syntax_rows[syntax].syntax)) {
         sink.put(" has no ");
         sink.put(syntax_rows[syntax].title);
-        sink.put(" unit or listing");
+        if (has_listing(cpu, syntax_rows[syntax].syntax)) {
+          sink.put(" unit (");
+          sink.put(cpu.lacking);
+          sink.put(")");
+        } else {
+          sink.put(" unit or listing");
+        }
         if ((own_syntaxes >> syntax & 1U) != 0) {
           sink.put(", which only ");
           sink.put(cpu_rows[std::countr_zero(processor_set(syntax))].name);
           sink.put(" has");
-        } else if (!cpu.lacking.empty()) {
-          sink.put(" (");
-          sink.put(cpu.lacking);
-          sink.put(")");
         }
         sink.put(": write ");
         put_syntaxes(sink, syntax_set(cpu), "-s ");
@@ -238,6 +247,17 @@ inline constexpr auto implied_cpus = [] {
   return cpus;
 }();
 
+/// The longest of the names a unit gives beside its label's: NAME_decode.
+inline constexpr std::string_view longest_suffix = "_decode";
+
+/// The longest label where the processor's own C compiler tells names apart by fewer
+/// characters than the program's labels have, so that NAME_decode stays a name of its own.
+constexpr std::size_t compiler_label_limit(const CpuRow& cpu) noexcept {
+  return cpu.compiler.longest_name == 0
+             ? max_label_length
+             : std::min(max_label_length, cpu.compiler.longest_name - longest_suffix.size());
+}
+
 /// Why a label is too long, for each processor and syntax in their order: empty where the
 /// unit's names are the label's own, else ": at most 239 characters in a 32-bit MASM unit, whose
 /// names begin with '_'".
@@ -246,7 +266,21 @@ inline constexpr auto decorated_label_limits =
       const CpuRow& cpu = cpu_rows[i / syntax_count];
       const SyntaxRow& syntax = syntax_rows[i % syntax_count];
       const std::optional<Unit> unit = unit_of(cpu, syntax.syntax);
-      if (unit && !unit->decoration.empty()) {
+      if (unit && syntax.reserved.compiler_names && compiler_label_limit(cpu) < max_label_length) {
+        sink.put(": at most ");
+        sink.put_number(compiler_label_limit(cpu));
+        sink.put(" characters in a ");
+        sink.put(syntax.title);
+        sink.put(" unit for ");
+        sink.put(cpu.name);
+        sink.put(": ");
+        sink.put(cpu.compiler.name);
+        sink.put(" tells names apart by their first ");
+        sink.put_number(cpu.compiler.longest_name);
+        sink.put(" characters, which NAME");
+        sink.put(longest_suffix);
+        sink.put(" must fit in");
+      } else if (unit && !unit->decoration.empty()) {
         sink.put(": at most ");
         sink.put_number(max_label_length - unit->decoration.size());
         sink.put(" characters in a ");
@@ -266,9 +300,12 @@ inline constexpr auto decorated_label_limits =
 inline constexpr auto label_limits = [] {
   std::array<std::uint8_t, cpu_count * syntax_count> limits{};
   for (std::size_t i = 0; i < limits.size(); ++i) {
-    const std::optional<Unit> unit =
-        unit_of(cpu_rows[i / syntax_count], syntax_rows[i % syntax_count].syntax);
-    limits[i] = static_cast<std::uint8_t>(max_label_length - (unit ? unit->decoration.size() : 0));
+    const CpuRow& cpu = cpu_rows[i / syntax_count];
+    const SyntaxRow& syntax = syntax_rows[i % syntax_count];
+    const std::optional<Unit> unit = unit_of(cpu, syntax.syntax);
+    limits[i] = static_cast<std::uint8_t>(
+        syntax.reserved.compiler_names ? compiler_label_limit(cpu)
+                                       : max_label_length - (unit ? unit->decoration.size() : 0));
   }
   return limits;
 }();

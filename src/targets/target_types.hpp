@@ -97,10 +97,12 @@ enum class ReservedKind : std::uint8_t {
 };
 
 /// Why a name cannot be a label: what it is taken for, and by which of the syntax's tools, a bit
-/// each in the order of the row's tools; no bit when it is the syntax's own rule.
+/// each in the order of the row's tools; no bit when it is the syntax's own rule. by_compiler:
+/// the processor's own C compiler (CpuRow::compiler) refuses it.
 struct Reservation {
   ReservedKind kind{};
   std::uint8_t tools = 0;
+  bool by_compiler = false;
 };
 
 /// How a syntax's tools refuse names.
@@ -112,6 +114,7 @@ struct ReservedRule {
   std::span<const std::string_view> keywords{};  ///< Refused as they are written.
   bool implementation_names = false;  ///< "__" first, or "_" and a capital: C's own names.
   bool preprocessor_names = false;    ///< The C preprocessor's predefined macros for the processor.
+  bool compiler_names = false;        ///< The names the processor's own C compiler refuses besides.
 };
 
 /// A syntax: what -s names it, how its listing looks, which names it refuses and what its
@@ -147,6 +150,15 @@ struct RegisterNames {
   std::string_view size_letters{};
 };
 
+/// A C compiler of the processor's own that builds the C unit instead of gcc, and what it
+/// refuses besides the C row's names. Blank-separated.
+struct CompilerNames {
+  std::string_view name{};
+  std::string_view keywords{};  ///< Its own keywords, or words its preprocessor keeps.
+  std::string_view declared{};  ///< The names the headers the unit includes declare there.
+  unsigned longest_name = 0;    ///< The characters of a name it tells apart: 0, no limit.
+};
+
 /// A processor: its names, the names its tools refuse as labels, how wide its size_t is and the
 /// decoder units it has, one a syntax at most, in the order of the syntaxes.
 struct CpuRow {
@@ -157,7 +169,10 @@ struct CpuRow {
   std::string_view words{};  ///< The other words its assemblers reserve, blank-separated.
   unsigned size_bits = 64;   ///< The width of size_t, and of NAME_len: 16, 32 or 64.
   std::span<const Unit> units{};
-  std::string_view lacking{};  ///< Why its tools lack the syntaxes it has no unit in, if not plain.
+  /// The syntaxes its tools read that it has no unit in: the plain listing only.
+  std::span<const Syntax> listings{};
+  std::string_view lacking{};  ///< What a message says of those: why there is no unit.
+  CompilerNames compiler{};    ///< Where gcc does not build its C unit, the compiler that does.
 };
 
 }  // namespace offsetdb

@@ -137,29 +137,49 @@ constexpr auto syntax_name_views = [] {
 }();
 constexpr auto syntax_names = pack_texts<syntax_name_views>();
 
-// Each processor's syntaxes, a bit for each.
-constexpr auto syntax_sets = [] {
+// Each processor's syntaxes, a bit for each: those of its units, and with listings, those of
+// its plain listings too.
+constexpr auto syntax_sets_of(bool listings) noexcept {
   std::array<std::uint32_t, cpu_count> sets{};
   static_assert(syntax_count <= 32, "a syntax set is 32 bits");
   for (std::size_t i = 0; i < cpu_count; ++i) {
     for (const Unit& unit : cpu_rows[i].units) {
       sets[i] |= 1U << static_cast<unsigned>(unit.syntax);
     }
+    for (const Syntax syntax : cpu_rows[i].listings) {
+      sets[i] |= listings ? 1U << static_cast<unsigned>(syntax) : 0U;
+    }
   }
   return sets;
-}();
+}
+constexpr auto syntax_sets = syntax_sets_of(false);
+constexpr auto listing_sets = syntax_sets_of(true);
 
 // Each processor's reserved texts, in the order of register_fields.
-enum RegisterField : std::size_t { fixed, numbered, any_numbered, sized, size_letters, words };
-constexpr std::size_t register_fields = 6;
+enum RegisterField : std::size_t {
+  fixed,
+  numbered,
+  any_numbered,
+  sized,
+  size_letters,
+  words,
+  compiler_keywords,
+  compiler_declared
+};
+constexpr std::size_t register_fields = 8;
 
 constexpr auto register_views = [] {
   std::array<std::string_view, cpu_count * register_fields> views{};
   for (std::size_t i = 0; i < cpu_count; ++i) {
     const RegisterNames& names = cpu_rows[i].registers;
-    const std::array<std::string_view, register_fields> fields = {
-        names.fixed, names.numbered,     names.any_numbered,
-        names.sized, names.size_letters, cpu_rows[i].words};
+    const std::array<std::string_view, register_fields> fields = {names.fixed,
+                                                                  names.numbered,
+                                                                  names.any_numbered,
+                                                                  names.sized,
+                                                                  names.size_letters,
+                                                                  cpu_rows[i].words,
+                                                                  cpu_rows[i].compiler.keywords,
+                                                                  cpu_rows[i].compiler.declared};
     std::copy(fields.begin(), fields.end(),
               views.begin() + static_cast<std::ptrdiff_t>(i * register_fields));
   }
@@ -237,6 +257,11 @@ bool is_listed(std::string_view list, std::string_view name) noexcept {
   return any_word(list, [name](std::string_view word) { return equal_in_any_case(name, word); });
 }
 
+// As it is written: C's names are case-sensitive.
+bool is_written_in(std::string_view list, std::string_view name) noexcept {
+  return any_word(list, [name](std::string_view word) { return name == word; });
+}
+
 bool is_register(std::string_view name, Cpu cpu) noexcept {
   return is_listed(register_text(cpu, fixed), name) ||
          is_numbered(register_text(cpu, numbered), name) ||
@@ -270,6 +295,10 @@ bool supports(Cpu cpu, Syntax syntax) noexcept {
   return (syntax_sets[static_cast<std::size_t>(cpu)] >> static_cast<unsigned>(syntax) & 1U) != 0;
 }
 
+bool reads_listing(Cpu cpu, Syntax syntax) noexcept {
+  return (listing_sets[static_cast<std::size_t>(cpu)] >> static_cast<unsigned>(syntax) & 1U) != 0;
+}
+
 bool has_preprocessor_names(Cpu cpu) noexcept {
   return cpp_positions[static_cast<std::size_t>(cpu)].has_value();
 }
@@ -301,6 +330,12 @@ std::optional<Reservation> reservation_of(std::string_view name, Syntax syntax, 
   }
   if (found) {
     return Reservation{static_cast<ReservedKind>(mark >> 4U), tools};
+  }
+  if (rule.compiler_names && is_written_in(register_text(cpu, compiler_keywords), name)) {
+    return Reservation{ReservedKind::keyword, 0, true};
+  }
+  if (rule.compiler_names && is_written_in(register_text(cpu, compiler_declared), name)) {
+    return Reservation{ReservedKind::declared_name, 0, true};
   }
   if (const std::optional<unsigned> position = cpp_positions[static_cast<std::size_t>(cpu)];
       rule.preprocessor_names && position) {

@@ -213,7 +213,8 @@ inline constexpr SyntaxRow syntax_rows[] = {
      .reserved = {.table = &detail::c_names,
                   .as_written = true,
                   .keywords = c_keywords,
-                  .implementation_names = true},
+                  .implementation_names = true,
+                  .compiler_names = true},
      .tools = {"gcc", "g++"}},
     // SPIM reads GNU as' data as it is. Its names are case-sensitive, and a register, written
     // with '$', is no label's name.
@@ -262,6 +263,10 @@ inline constexpr RegisterNames x86_registers = {
     .sized = "r",
     .size_letters = "bwdl"};
 
+/// The 8086's MASM and TASM read MASM's plain listing, but Debian has neither, nor a linker for
+/// their OMF objects, so no unit for them could be proven. Its C unit is bcc's.
+inline constexpr Syntax i8086_listings[] = {Syntax::masm};
+
 /// The processors, in the order of Cpu, which is the order --help and --list-targets give. The
 /// registers of the others are the names their GNU as knows, aliases included; of the 8-bit
 /// ones, the names their assemblers know in operands, refused by rule as the others' are.
@@ -305,7 +310,15 @@ inline constexpr CpuRow cpu_rows[] = {
      .words = x86_assembler_words,
      .size_bits = 16,
      .units = units::i8086_units,
-     .lacking = "no tool on Debian makes 16-bit code from MASM or C source, nor links OMF"},
+     .listings = i8086_listings,
+     .lacking = "only its plain listing, without --decoder, which MASM, TASM and emu8086 take",
+     // bcc, as `bcc -ansi -Md -0` (DOS) and `bcc -ansi -0` (ELKS) were found to refuse them:
+     // `defined` its preprocessor keeps even outside #if, the types the two systems' headers
+     // declare that gcc's do not; its names are told apart by their first 64 characters.
+     .compiler = {.name = "bcc",
+                  .keywords = "defined",
+                  .declared = "speed_t tcflag_t cc_t umode_t",
+                  .longest_name = 64}},
     // Its registers are written with '$', so that no label can be one.
     {.cpu = Cpu::mips,
      .name = "mips",
@@ -374,6 +387,12 @@ constexpr bool rows_are_complete() noexcept {
         return false;
       }
     }
+    // A syntax of the plain listing alone is one it has no unit in, and says why.
+    for (const Syntax syntax : cpu.listings) {
+      if (unit_of(cpu, syntax) || cpu.lacking.empty()) {
+        return false;
+      }
+    }
   }
   return !is_enumerator(static_cast<Syntax>(syntax_count)) &&
          !is_enumerator(static_cast<Cpu>(cpu_count));
@@ -428,8 +447,12 @@ static_assert(detail::names_are_distinct(), "two targets share a name");
 /// The processor called name, by its GNU name or another of its row's, or nothing.
 [[nodiscard]] std::optional<Cpu> cpu_named(std::string_view name) noexcept;
 
-/// True when the processor has a decoder unit in syntax, that is when its tools read syntax.
+/// True when the processor has a decoder unit in syntax.
 [[nodiscard]] bool supports(Cpu cpu, Syntax syntax) noexcept;
+
+/// True when the processor's tools read a listing in syntax: a syntax it has a unit in, or one
+/// its row lists for the plain listing alone.
+[[nodiscard]] bool reads_listing(Cpu cpu, Syntax syntax) noexcept;
 
 /// The processor that alone has a unit in syntax, or nothing when none or several have one.
 

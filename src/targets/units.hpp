@@ -341,6 +341,7 @@ inline constexpr Unit i8086_units[] = {
       "        .size   {L}_decode, .-{L}_decode\n"
       "        .section .note.GNU-stack,\"\",@progbits\n"},
      ""},
+    c_unit,  // for bcc: `bcc -ansi -Md -0 -c` for DOS
 };
 
 // 32-bit MIPS, o32, either byte order: the routine reads and writes bytes only. GNU as' unit
@@ -513,11 +514,11 @@ inline constexpr Unit z80_units[] = {
 inline constexpr Unit avr_units[] = {
     {Syntax::gas,
      {"# {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
-      "# back into the text in place. avr-gcc's calling convention; classic-core instructions "
-      "only,\n"
-      "# so that it runs on every AVR. avr-libc copies .data from flash to RAM only when an "
-      "object\n"
-      "# asks for it, as this one does.\n"
+      "# back into the text in place. avr-gcc's calling convention; classic-core instructions\n"
+      "# only, so that it runs on every core from avr2 up, XMEGA too, but not on the reduced\n"
+      "# core (avrtiny: ATtiny4/5/9/10/20/40), which lacks r0-r15: -s c serves that one.\n"
+      "# avr-libc copies .data from flash to RAM only when an object asks for it, as this one\n"
+      "# does.\n"
       "        .global __do_copy_data\n"
       "        .data\n"
       "        .globl  {L}\n"},
