@@ -112,6 +112,7 @@ struct ReservedRule {
   std::span<const std::string_view> keywords{};  ///< Refused as they are written.
   bool implementation_names = false;  ///< "__" first, or "_" and a capital: C's own names.
   bool preprocessor_names = false;    ///< The C preprocessor's predefined macros for the processor.
+  bool per_processor = false;  ///< Each of the table's names only for the processors it marks.
 };
 
 /// A syntax: what -s names it, how its listing looks, which names it refuses and what its
@@ -125,6 +126,10 @@ struct SyntaxRow {
   Pieces plain_after{};  ///< After the data of a listing without a routine.
   ReservedRule reserved{};
   std::array<std::string_view, 4> tools{};  ///< Whose refusals the table marks, in bit order.
+  /// The longest name its tools were found to take, and the tool that takes no longer; 0 where
+  /// none refused a name of thousands of characters.
+  unsigned name_limit = 0;
+  std::string_view limit_tool{};
 };
 
 /// A decoder unit of one syntax: the text before the data and after it, and what the names it
@@ -158,6 +163,12 @@ struct CpuRow {
   unsigned size_bits = 64;   ///< The width of size_t, and of NAME_len: 16, 32 or 64.
   std::span<const Unit> units{};
   std::string_view lacking{};  ///< Why its tools lack the syntaxes it has no unit in, if not plain.
+  /// Its C compiler where that is not gcc (and g++): which of the C syntax's tools are its own.
+  std::string_view c_compiler{};
+  /// The longest C name its compiler was found to keep whole, and, where shorter, that of an
+  /// array it initialises; 0 where none was found.
+  unsigned c_name_limit = 0;
+  unsigned c_data_limit = 0;
 };
 
 }  // namespace offsetdb

@@ -12,6 +12,7 @@
 #include "targets/packed_text.hpp"
 #include "targets/reserved_names.inc"
 #include "targets/reserved_names_8bit.inc"
+#include "targets/reserved_names_c.inc"
 
 namespace offsetdb {
 
@@ -85,19 +86,61 @@ namespace {
 const ReservedNames cpp_names =
     detail::table_of(reserved_names::cpp_names, reserved_names::cpp_starts);
 
-// Where each processor is in cpp_cpus; none for one without a table.
-constexpr auto cpp_positions = [] {
+// Where each processor is in the processors a table marks, cpp_cpus or c_cpus; none for one
+// the table has no bit for.
+template <std::size_t count>
+constexpr auto positions_in(const char* const (&cpus)[count]) noexcept {
   std::array<std::optional<unsigned>, cpu_count> positions{};
   for (std::size_t i = 0; i < cpu_count; ++i) {
-    for (std::size_t p = 0; p < std::size(reserved_names::cpp_cpus); ++p) {
-      if (reserved_names::cpp_cpus[p] == cpu_rows[i].name) {
+    for (std::size_t p = 0; p < count; ++p) {
+      if (std::string_view(cpus[p]) == cpu_rows[i].name) {
         positions[i] = static_cast<unsigned>(p);
       }
     }
   }
   return positions;
-}();
+}
+constexpr auto cpp_positions = positions_in(reserved_names::cpp_cpus);
+constexpr auto c_positions = positions_in(reserved_names::c_cpus);
 static_assert(std::size(reserved_names::cpp_cpus) <= 32, "a processor a bit of 32");
+static_assert(std::size(reserved_names::c_cpus) <= 16, "a processor a bit of 16");
+
+// Each processor with a C unit has its bit in the C table, so that none is left unchecked.
+constexpr bool c_table_is_complete() noexcept {
+  for (std::size_t i = 0; i < cpu_count; ++i) {
+    if (unit_of(cpu_rows[i], Syntax::c) && !c_positions[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(c_table_is_complete(), "a processor with a C unit has no bit in c_cpus");
+
+// For each processor and syntax, the bits of the syntax's tools that are the processor's: all of
+// them, but where the table is marked by processor, only the processor's own C compiler, or for
+// one without, the tools that are no processor's own.
+constexpr auto own_tools = [] {
+  std::array<std::uint8_t, cpu_count * syntax_count> masks{};
+  for (std::size_t c = 0; c < cpu_count; ++c) {
+    for (std::size_t s = 0; s < syntax_count; ++s) {
+      const SyntaxRow& syntax = syntax_rows[s];
+      unsigned mask = 0;
+      for (std::size_t t = 0; t < syntax.tools.size(); ++t) {
+        bool someones = false;
+        for (const CpuRow& other : cpu_rows) {
+          someones = someones || (!syntax.tools[t].empty() && other.c_compiler == syntax.tools[t]);
+        }
+        const bool own =
+            !syntax.reserved.per_processor ||
+            (cpu_rows[c].c_compiler.empty() ? !someones
+                                            : cpu_rows[c].c_compiler == syntax.tools[t]);
+        mask |= (own ? 1U : 0U) << t;
+      }
+      masks[c * syntax_count + s] = static_cast<std::uint8_t>(mask);
+    }
+  }
+  return masks;
+}();
 
 bool equal_in_any_case(std::string_view a, std::string_view b) noexcept {
   return a.size() == b.size() &&
@@ -284,8 +327,17 @@ std::optional<Reservation> reservation_of(std::string_view name, Syntax syntax, 
   if (!found && rule.as_written) {
     found = rule.table->find(name, false);
   }
+  // Only the C table is marked by processor: its names for the processors whose compilers
+  // refused them.
+  if (const std::optional<unsigned> position = c_positions[static_cast<std::size_t>(cpu)];
+      found && rule.per_processor &&
+      (!position || (unsigned{reserved_names::c_processors[*found]} >> *position & 1U) == 0)) {
+    found.reset();
+  }
   const auto mark = static_cast<unsigned>(found ? rule.table->marks[*found] : 0U);
-  const auto tools = static_cast<std::uint8_t>(mark & 15U);
+  const auto tools = static_cast<std::uint8_t>(
+      mark & 15U &
+      own_tools[static_cast<std::size_t>(cpu) * syntax_count + static_cast<std::size_t>(syntax)]);
   if (rule.implementation_names && name.size() >= 2 && name[0] == '_' &&
       (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z'))) {
     return Reservation{ReservedKind::compiler_name, 0};

@@ -170,7 +170,10 @@ inline constexpr SyntaxRow syntax_rows[] = {
                   .any_case = true,
                   .as_written = true,
                   .processor_names = true},
-     .tools = {"llvm-ml", "yasm"}},
+     .tools = {"llvm-ml", "yasm"},
+     // Microsoft's own limit, which its users' ml keeps to; llvm-ml and yasm take longer names.
+     .name_limit = 247,
+     .limit_tool = "MASM"},
     {.syntax = Syntax::nasm,
      .name = "nasm",
      .forms = &nasm_forms,
@@ -186,7 +189,9 @@ inline constexpr SyntaxRow syntax_rows[] = {
                   .any_case = true,
                   .as_written = true,
                   .processor_names = true},
-     .tools = {"nasm", "yasm", "fasm"}},
+     .tools = {"nasm", "yasm", "fasm"},
+     .name_limit = 255,
+     .limit_tool = "fasm"},
     {.syntax = Syntax::gas,
      .name = "gas",
      .forms = &gas_forms,
@@ -213,8 +218,9 @@ inline constexpr SyntaxRow syntax_rows[] = {
      .reserved = {.table = &detail::c_names,
                   .as_written = true,
                   .keywords = c_keywords,
-                  .implementation_names = true},
-     .tools = {"gcc", "g++"}},
+                  .implementation_names = true,
+                  .per_processor = true},
+     .tools = {"gcc", "g++", "cc65", "sdcc"}},
     // SPIM reads GNU as' data as it is. Its names are case-sensitive, and a register, written
     // with '$', is no label's name.
     {.syntax = Syntax::spim,
@@ -237,7 +243,10 @@ inline constexpr SyntaxRow syntax_rows[] = {
      .title = "sdas",
      .layout = db_lines,
      .reserved = {.processor_names = true},
-     .tools = {"sdasz80"}},
+     .tools = {"sdasz80"},
+     // sdasz80 and sdldz80 keep 255 characters of a name: two that differ after them are one.
+     .name_limit = 255,
+     .limit_tool = "sdasz80"},
 };
 
 // The words that MASM, nasm, fasm, yasm and GNU as take for directives, operators and
@@ -316,12 +325,21 @@ inline constexpr CpuRow cpu_rows[] = {
      .name = "6502",
      .registers = {.fixed = "a x y"},
      .size_bits = 16,
-     .units = units::mos6502_units},
+     .units = units::mos6502_units,
+     // cc65 keeps the first 64 characters of a name, so that longer ones no longer match the
+     // assembler's.
+     .c_compiler = "cc65",
+     .c_name_limit = 64},
     {.cpu = Cpu::z80,
      .name = "z80",
      .registers = {.fixed = "a b c d e h l i r af bc de hl ix iy ixh ixl iyh iyl sp pc"},
      .size_bits = 16,
-     .units = units::z80_units},
+     .units = units::z80_units,
+     // sdcc writes "_" before a name and "__xinit__" before an initialised array's, for
+     // sdasz80, which keeps 255 characters of a name.
+     .c_compiler = "sdcc",
+     .c_name_limit = 254,
+     .c_data_limit = 246},
     {.cpu = Cpu::avr,
      .name = "avr",
      .registers = {.fixed = "x y z", .numbered = "r31"},
