@@ -132,7 +132,8 @@ build() {
   ca65.*)
     check "$what: ca65" ca65 -o u.o out ;;
   sdas.*)
-    check "$what: sdasz80 and sdldz80" sh -c 'sdasz80 -o u.rel out && sdldz80 -n -i u.ihx u.rel' ;;
+    cp "$dir/out" "$dir/u.s"
+    check "$what: sdasz80 and sdldz80" sh -c 'sdasz80 -o u.rel u.s && sdldz80 -n -i u.ihx u.rel' ;;
   esac
   [ "$unit" = yes ] || return 0
   # The examples that link against this pair's unit, their names made the label.
@@ -225,12 +226,13 @@ for pair in 6502:'cl65 -t sim6502 -c -o u.o u.c' 6502:'cl65 -t sim6502 --standar
   cpu=${pair%%:*} command=${pair#*:}
   export command work
   strings -n 2 "$(readlink -f "$(command -v "$([ "$cpu" = 6502 ] && echo cc65 || echo sdcc)")")" |
-    grep -E '^[a-z][A-Za-z0-9_]{1,11}$' | sort -u | xargs -P 8 -I '{}' sh -c '
+    grep -oE '\b[a-z][a-z0-9_]{1,11}\b' | sort -u | xargs -P 8 -I '{}' sh -c '
       one=$(mktemp -d "$work/one.XXXXXX") && cd "$one" &&
       printf "#include <stddef.h>\nsigned char %s[] = {1};\n" "{}" > u.c &&
-      { $command > /dev/null 2>&1 || echo "{}"; }; rm -rf "$one"' > "$work/refused.$cpu"
-  [ -s "$work/refused.$cpu" ] || fail "$command refuses none of its words"
-  refused "$command" --cpu="$cpu" -s c < "$work/refused.$cpu"
+      { $command > /dev/null 2>&1 || echo "{}"; }; rm -rf "$one"' > "$work/refused"
+  [ -s "$work/refused" ] || fail "$command refuses none of its words"
+  refused "$command" --cpu="$cpu" -s c < "$work/refused"
+  cat "$work/refused" >> "$work/refused.$cpu"
 done
 for word in far near fastcall cdecl; do
   grep -qx "$word" "$work/refused.6502" || fail "cc65 takes $word: the check found no keyword"
