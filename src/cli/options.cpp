@@ -99,12 +99,12 @@ std::array<std::string_view, 10> reservation_words(Reservation reservation, Synt
     pieces[count++] = row.title;
   }
   std::size_t named = 0;
-  for (std::size_t bit = 0; bit < row.tools.size(); ++bit) {
+  for (std::size_t bit = 0; bit < max_tools; ++bit) {
     if ((static_cast<unsigned>(reservation.tools) >> bit & 1U) != 0) {
       if (named > 0) {
         pieces[count++] = named + 1 == tool_count ? " and " : ", ";
       }
-      pieces[count++] = row.tools[bit];
+      pieces[count++] = tool_of(row, bit);
       ++named;
     }
   }

@@ -323,13 +323,19 @@ constexpr LabelLimit label_limit(const CpuRow& cpu, const SyntaxRow& syntax, boo
       limit = {tool_limit - std::min(tool_limit, form.extra()), tool, tool_limit, form};
     }
   };
-  lower(syntax.name_limit, syntax.limit_tool, longest_name(cpu, syntax, unit));
+  lower(syntax.name_limit,
+        syntax.limit_tool < 0 ? syntax.title
+                              : tool_of(syntax, static_cast<std::size_t>(syntax.limit_tool)),
+        longest_name(cpu, syntax, unit));
   const bool in_c = syntax.syntax == Syntax::c;
+  // The processor's own C compiler: the first of its C tools.
+  const std::string_view compiler =
+      tool_of(row_of(Syntax::c), static_cast<std::size_t>(std::countr_zero(cpu.c_tools)));
   if (in_c || (unit && unit_of(cpu, syntax.syntax))) {
-    lower(cpu.c_name_limit, cpu.c_compiler, longest_name(cpu, row_of(Syntax::c), unit || !in_c));
+    lower(cpu.c_name_limit, compiler, longest_name(cpu, row_of(Syntax::c), unit || !in_c));
   }
   if (in_c) {
-    lower(cpu.c_data_limit, cpu.c_compiler, {});
+    lower(cpu.c_data_limit, compiler, {});
   }
   return limit;
 }

@@ -1,6 +1,7 @@
 // The shapes of the targets' rows: what a syntax and a processor are to the program.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -125,12 +126,28 @@ struct SyntaxRow {
   Layout layout{};
   Pieces plain_after{};  ///< After the data of a listing without a routine.
   ReservedRule reserved{};
-  std::array<std::string_view, 4> tools{};  ///< Whose refusals the table marks, in bit order.
-  /// The longest name its tools were found to take, and the tool that takes no longer; 0 where
-  /// none refused a name of thousands of characters.
+  /// Whose refusals the table marks, separated by commas, in bit order: one text, so that a row
+  /// holds one pointer for them, which the loader relocates.
+  std::string_view tools{};
+  /// The longest name its tools were found to take, and the bit of the tool that takes no
+  /// longer, or none where that is the syntax's own limit; 0 where none refused a name of
+  /// thousands of characters.
   unsigned name_limit = 0;
-  std::string_view limit_tool{};
+  std::int8_t limit_tool = -1;
 };
+
+/// The tool of bit in the syntax's tools; empty past the last. Without substr, whose bounds
+/// check would bring in the C++ library.
+constexpr std::string_view tool_of(const SyntaxRow& row, std::size_t bit) noexcept {
+  std::string_view list = row.tools;
+  for (; bit > 0 && !list.empty(); --bit) {
+    list.remove_prefix(std::min(list.find(','), list.size() - 1) + 1);
+  }
+  return {list.data(), std::min(list.find(','), list.size())};
+}
+
+/// The most tools a syntax's table marks, a bit each.
+inline constexpr std::size_t max_tools = 4;
 
 /// A decoder unit of one syntax: the text before the data and after it, and what the names it
 /// gives the data and routine begin with (the decoration the platform's C gives them).
@@ -163,8 +180,8 @@ struct CpuRow {
   unsigned size_bits = 64;   ///< The width of size_t, and of NAME_len: 16, 32 or 64.
   std::span<const Unit> units{};
   std::string_view lacking{};  ///< Why its tools lack the syntaxes it has no unit in, if not plain.
-  /// Its C compiler where that is not gcc (and g++): which of the C syntax's tools are its own.
-  std::string_view c_compiler{};
+  /// The bits of the C syntax's tools that are its own: gcc and g++, or its own compiler.
+  std::uint8_t c_tools = 0b0011;
   /// The longest C name its compiler was found to keep whole, and, where shorter, that of an
   /// array it initialises; 0 where none was found.
   unsigned c_name_limit = 0;

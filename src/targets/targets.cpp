@@ -117,26 +117,13 @@ constexpr bool c_table_is_complete() noexcept {
 static_assert(c_table_is_complete(), "a processor with a C unit has no bit in c_cpus");
 
 // For each processor and syntax, the bits of the syntax's tools that are the processor's: all of
-// them, but where the table is marked by processor, only the processor's own C compiler, or for
-// one without, the tools that are no processor's own.
+// them, but where the table is marked by processor, the processor's own C compilers.
 constexpr auto own_tools = [] {
   std::array<std::uint8_t, cpu_count * syntax_count> masks{};
   for (std::size_t c = 0; c < cpu_count; ++c) {
     for (std::size_t s = 0; s < syntax_count; ++s) {
-      const SyntaxRow& syntax = syntax_rows[s];
-      unsigned mask = 0;
-      for (std::size_t t = 0; t < syntax.tools.size(); ++t) {
-        bool someones = false;
-        for (const CpuRow& other : cpu_rows) {
-          someones = someones || (!syntax.tools[t].empty() && other.c_compiler == syntax.tools[t]);
-        }
-        const bool own =
-            !syntax.reserved.per_processor ||
-            (cpu_rows[c].c_compiler.empty() ? !someones
-                                            : cpu_rows[c].c_compiler == syntax.tools[t]);
-        mask |= (own ? 1U : 0U) << t;
-      }
-      masks[c * syntax_count + s] = static_cast<std::uint8_t>(mask);
+      masks[c * syntax_count + s] =
+          syntax_rows[s].reserved.per_processor ? cpu_rows[c].c_tools : std::uint8_t{0xF};
     }
   }
   return masks;

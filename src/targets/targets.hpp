@@ -170,10 +170,9 @@ inline constexpr SyntaxRow syntax_rows[] = {
                   .any_case = true,
                   .as_written = true,
                   .processor_names = true},
-     .tools = {"llvm-ml", "yasm"},
+     .tools = "llvm-ml,yasm",
      // Microsoft's own limit, which its users' ml keeps to; llvm-ml and yasm take longer names.
-     .name_limit = 247,
-     .limit_tool = "MASM"},
+     .name_limit = 247},
     {.syntax = Syntax::nasm,
      .name = "nasm",
      .forms = &nasm_forms,
@@ -189,9 +188,9 @@ inline constexpr SyntaxRow syntax_rows[] = {
                   .any_case = true,
                   .as_written = true,
                   .processor_names = true},
-     .tools = {"nasm", "yasm", "fasm"},
+     .tools = "nasm,yasm,fasm",
      .name_limit = 255,
-     .limit_tool = "fasm"},
+     .limit_tool = 2},
     {.syntax = Syntax::gas,
      .name = "gas",
      .forms = &gas_forms,
@@ -202,7 +201,7 @@ inline constexpr SyntaxRow syntax_rows[] = {
                   .any_case = true,
                   .processor_names = true,
                   .preprocessor_names = true},
-     .tools = {"GNU as"}},
+     .tools = "GNU as"},
     {.syntax = Syntax::c,
      .name = "c",
      .forms = &c_forms,
@@ -220,7 +219,7 @@ inline constexpr SyntaxRow syntax_rows[] = {
                   .keywords = c_keywords,
                   .implementation_names = true,
                   .per_processor = true},
-     .tools = {"gcc", "g++", "cc65", "sdcc"}},
+     .tools = "gcc,g++,cc65,sdcc"},
     // SPIM reads GNU as' data as it is. Its names are case-sensitive, and a register, written
     // with '$', is no label's name.
     {.syntax = Syntax::spim,
@@ -229,24 +228,24 @@ inline constexpr SyntaxRow syntax_rows[] = {
      .title = "SPIM",
      .layout = byte_lines,
      .reserved = {.table = &detail::spim_names, .as_written = true},
-     .tools = {"spim"}},
+     .tools = "spim"},
     {.syntax = Syntax::ca65,
      .name = "ca65",
      .forms = &ca65_forms,
      .title = "ca65",
      .layout = unsigned_byte_lines,
      .reserved = {.table = &detail::ca65_names, .any_case = true, .processor_names = true},
-     .tools = {"ca65"}},
+     .tools = "ca65"},
     {.syntax = Syntax::sdas,
      .name = "sdas",
      .forms = &sdas_forms,
      .title = "sdas",
      .layout = db_lines,
      .reserved = {.processor_names = true},
-     .tools = {"sdasz80"},
+     .tools = "sdasz80",
      // sdasz80 and sdldz80 keep 255 characters of a name: two that differ after them are one.
      .name_limit = 255,
-     .limit_tool = "sdasz80"},
+     .limit_tool = 0},
 };
 
 // The words that MASM, nasm, fasm, yasm and GNU as take for directives, operators and
@@ -328,7 +327,7 @@ inline constexpr CpuRow cpu_rows[] = {
      .units = units::mos6502_units,
      // cc65 keeps the first 64 characters of a name, so that longer ones no longer match the
      // assembler's.
-     .c_compiler = "cc65",
+     .c_tools = 0b0100,
      .c_name_limit = 64},
     {.cpu = Cpu::z80,
      .name = "z80",
@@ -337,7 +336,7 @@ inline constexpr CpuRow cpu_rows[] = {
      .units = units::z80_units,
      // sdcc writes "_" before a name and "__xinit__" before an initialised array's, for
      // sdasz80, which keeps 255 characters of a name.
-     .c_compiler = "sdcc",
+     .c_tools = 0b1000,
      .c_name_limit = 254,
      .c_data_limit = 246},
     {.cpu = Cpu::avr,
