@@ -6,7 +6,8 @@
 #   ones (mips in C for x86_64, linux in C for the AVR): the listing assembled, the unit built
 #   in every C mode, and each example program of examples/ that links against the pair's unit
 #   built as its first lines say. One character more is refused, naming the pair's limit,
-#   which the README's and the manual's -n entries give.
+#   which the README's and the manual's -n entries give; where a tool here sets the limit, a
+#   label one character longer, written into the unit, fails one of the pair's tools.
 # - Every name a pair's tools refuse as the label is refused: the macros that each processor's
 #   C compilers predefine (both byte orders; as C, in each C mode, and for a .S file), and the
 #   words of cc65's and sdcc's own strings that their compilers refuse as an array's name.
@@ -30,7 +31,7 @@ export LC_ALL=C
 failures=0
 checks=0
 fail() {
-  echo "FAIL: $*" >&2
+  [ -n "${quiet-}" ] || echo "FAIL: $*" >&2
   failures=$((failures + 1))
 }
 check() {  # check WHAT COMMAND...: the command, run in the case's folder, must succeed
@@ -76,6 +77,8 @@ build() {
   checks=$((checks + 1))
   "$program" "${options[@]}" -n "$label" -o "$dir/out" "$work/text" 2> "$work/log" ||
     { fail "$what: refused: $(cat "$work/log")"; return; }
+  # One character more, written in by hand, where the tool whose limit it is runs here.
+  [ -z "${stretch-}" ] || sed -i "s/$label/${label}a/g" "$dir/out"
   local gnu=
   case $cpu in
   x86_64) gnu=gcc ;; i386 | i8086) gnu=i686-linux-gnu-gcc ;; arm) gnu=arm-linux-gnueabihf-gcc ;;
@@ -117,7 +120,13 @@ build() {
     6502)
       for standard in cc65 c89 c99; do
         check "$what: cc65 --standard $standard" cl65 -t sim6502 --standard "$standard" -c -o u.o u.c
-      done ;;
+      done
+      if [ "$unit" = yes ]; then  # called by its names from ca65, cc65's assembler
+        printf '.export _main\n.import _%s, _%s_len, _%s_decode\n.rodata\n.word _%s, _%s_len, _%s_decode\n.code\n_main:\tlda #0\n\ttax\n\trts\n' \
+          "$label" "$label" "$label" "$label" "$label" "$label" > "$dir/stub.s"
+        [ -z "${stretch-}" ] || sed -i "s/$label/${label}a/g" "$dir/stub.s"
+        check "$what: a ca65 program that calls it" cl65 -t sim6502 -o p stub.s u.c
+      fi ;;
     z80)
       for standard in sdcc11 c89 c11; do
         check "$what: sdcc --std-$standard" sdcc -mz80 --std-"$standard" -c -o u.rel u.c
@@ -182,6 +191,19 @@ while read -r line; do
           fail "$cpu $syntax: the refusal of $((limit + 1)) does not give $limit: $(cat "$work/log")"
         [[ $readme_row == *"$limit"*"$cpu"* ]] || fail "the README's -n row lacks $limit for $cpu $syntax"
         [[ $man_entry == *"$limit"*"$cpu"* ]] || fail "the manual's -n entry lacks $limit for $cpu $syntax"
+      fi
+      # One more, written in by hand, fails a tool of the pair: the limit is no lower than it
+      # must be. Not for MASM, whose ml is not here, nor for a C listing, whose NAME_len cc65
+      # cuts where only cc65 reads it.
+      if [ "$limit" -lt 240 ] && [ "$syntax" != masm ] && [ "$syntax.$unit" != c.no ]; then
+        before=$failures
+        quiet=1 stretch=1 build "$cpu" "$syntax" "$unit" "$(label_of "$limit")"
+        checks=$((checks + 1))
+        if [ "$failures" = "$before" ]; then
+          fail "$cpu $syntax: a label of $((limit + 1)), written in, builds with every tool"
+        else
+          failures=$before
+        fi
       fi
     done
   done
