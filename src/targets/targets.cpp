@@ -116,19 +116,6 @@ constexpr bool c_table_is_complete() noexcept {
 }
 static_assert(c_table_is_complete(), "a processor with a C unit has no bit in c_cpus");
 
-// For each processor and syntax, the bits of the syntax's tools that are the processor's: all of
-// them, but where the table is marked by processor, the processor's own C compilers.
-constexpr auto own_tools = [] {
-  std::array<std::uint8_t, cpu_count * syntax_count> masks{};
-  for (std::size_t c = 0; c < cpu_count; ++c) {
-    for (std::size_t s = 0; s < syntax_count; ++s) {
-      masks[c * syntax_count + s] =
-          syntax_rows[s].reserved.per_processor ? cpu_rows[c].c_tools : std::uint8_t{0xF};
-    }
-  }
-  return masks;
-}();
-
 bool equal_in_any_case(std::string_view a, std::string_view b) noexcept {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return to_lower(x) == y; });
@@ -322,9 +309,9 @@ std::optional<Reservation> reservation_of(std::string_view name, Syntax syntax, 
     found.reset();
   }
   const auto mark = static_cast<unsigned>(found ? rule.table->marks[*found] : 0U);
-  const auto tools = static_cast<std::uint8_t>(
-      mark & 15U &
-      own_tools[static_cast<std::size_t>(cpu) * syntax_count + static_cast<std::size_t>(syntax)]);
+  // Of a table marked by processor, the processor's own C tools only.
+  const auto tools =
+      static_cast<std::uint8_t>(mark & (rule.per_processor ? unsigned{row_of(cpu).c_tools} : 15U));
   if (rule.implementation_names && name.size() >= 2 && name[0] == '_' &&
       (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z'))) {
     return Reservation{ReservedKind::compiler_name, 0};
