@@ -40,7 +40,9 @@ TEST(label_test, labels_the_tools_reserve_are_refused) {
     const char* syntax;
     const char* label;
     std::string reason;
+    const char* cpu = "x86_64";
   };
+  const std::string cc65_keyword = "cc65 takes it for a keyword";
   const Case reserved[] = {
       {"c", "EOF", both_macro},
       {"c", "stdin", both_macro},
@@ -53,7 +55,18 @@ TEST(label_test, labels_the_tools_reserve_are_refused) {
       {"c", "CHAR_BIT", both_macro},
       {"c", "linux", "gcc takes it for a macro"},
       {"c", "unix", "gcc takes it for a macro"},
-      {"c", "i386", "gcc takes it for a macro"},
+      // Each processor's own compilers' macros and keywords, which another's take as names.
+      {"c", "i386", "gcc takes it for a macro", "i386"},
+      {"c", "mips", "gcc takes it for a macro", "mips"},
+      {"c", "R3000", "gcc takes it for a macro", "mips"},
+      {"c", "MIPSEB", "gcc takes it for a macro", "mips"},
+      {"c", "MIPSEL", "gcc takes it for a macro", "mips"},
+      {"c", "AVR", "gcc takes it for a macro", "avr"},
+      {"c", "far", cc65_keyword, "6502"},
+      {"c", "near", cc65_keyword, "6502"},
+      {"c", "fastcall", cc65_keyword, "6502"},
+      {"c", "cdecl", cc65_keyword, "6502"},
+      {"c", "FILE", "cc65 takes it for a name the standard headers declare", "6502"},
       {"c", "std", "g++ takes it for a name the standard headers declare"},
       {"c", "nullptr_t", "g++ takes it for a name the standard headers declare"},
       {"c", "max_align_t", declared},
@@ -72,10 +85,11 @@ TEST(label_test, labels_the_tools_reserve_are_refused) {
       {"masm", "mov", "yasm takes it for an instruction"},
   };
   for (const Case& c : reserved) {
-    SCOPED_TRACE(std::string(c.syntax) + " " + c.label);
+    SCOPED_TRACE(std::string(c.cpu) + " " + c.syntax + " " + c.label);
     const TempDir dir;
-    const Outcome run =
-        run_program(dir, {.input = "Hi", .args = {"-s", c.syntax, "-n", c.label, "-"}});
+    const Outcome run = run_program(
+        dir, {.input = "Hi",
+              .args = {"--cpu=" + std::string(c.cpu), "-s", c.syntax, "-n", c.label, "-"}});
     EXPECT_EQ(run.exit_status, 2);
     EXPECT_EQ(run.errors, "offsetdb: invalid label '" + std::string(c.label) + "': " + c.reason +
                               "\nTry 'offsetdb --help' for more information.\n");

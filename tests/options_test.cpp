@@ -226,8 +226,8 @@ TEST(options_test, usage_errors_name_the_problem) {
        "invalid label 'cc_t': bcc takes it for a name the standard headers declare"},
       {{"--cpu=i8086", "-s", "c", "--decoder", "-n", std::string(58, 'x')},
        "invalid label '" + std::string(58, 'x') +
-           "': at most 57 characters in a C unit for i8086: bcc tells names apart by their first "
-           "64 characters, which NAME_decode must fit in"},
+           "': at most 57 characters in a C unit for i8086: bcc takes names of at most 64 "
+           "characters, and the unit's longest name is NAME_decode"},
       {{"--cpu=x86_64", "-s", "spim", "--decoder"},
        "processor 'x86_64' has no SPIM unit or listing, which only mips has: write -s masm, -s "
        "nasm, -s gas or -s c instead"},
@@ -270,14 +270,20 @@ TEST(options_test, usage_errors_name_the_problem) {
       {{"-d", "--cpu=arm"}, shapes},
       {{"--cpu=i386", "--decoder", "-n", std::string(240, 'x')},
        "invalid label '" + std::string(240, 'x') +
-           "': at most 239 characters in a 32-bit MASM unit, whose names begin with '_'"},
-      {{"-s", "ca65", "--decoder", "-n", std::string(240, 'x')},
-       "invalid label '" + std::string(240, 'x') +
-           "': at most 239 characters in a 16-bit ca65 unit, whose names begin with '_'"},
-      {{"-s", "sdas", "--decoder", "-n", std::string(232, 'x')},
-       "invalid label '" + std::string(232, 'x') +
-           "': at most 231 characters in a 16-bit sdas unit, whose data's label begins with "
-           "'__xinit__'"},
+           "': at most 239 characters in a MASM unit for i386: MASM takes names of at most 247 "
+           "characters, and the unit's longest name is _NAME_decode"},
+      {{"-s", "ca65", "--decoder", "-n", std::string(58, 'x')},
+       "invalid label '" + std::string(58, 'x') +
+           "': at most 57 characters in a ca65 unit for 6502: cc65 takes names of at most 64 "
+           "characters, and the unit's longest name is NAME_decode"},
+      {{"--cpu=6502", "-s", "c", "--decoder", "-n", std::string(58, 'x')},
+       "invalid label '" + std::string(58, 'x') +
+           "': at most 57 characters in a C unit for 6502: cc65 takes names of at most 64 "
+           "characters, and the unit's longest name is NAME_decode"},
+      {{"--cpu=6502", "-s", "c", "-n", std::string(61, 'x')},
+       "invalid label '" + std::string(61, 'x') +
+           "': at most 60 characters in a C listing for 6502: cc65 takes names of at most 64 "
+           "characters, and the listing's longest name is NAME_len"},
       {{"-o", "-"},
        "the dialogue saves to a file, not to standard output; give -o FILE to write its "
        "listing there"},
@@ -296,8 +302,12 @@ TEST(options_test, processors_have_their_own_registers) {
       {{}, Cpu::x86_64},
       {{"--cpu=amd64", "-s", "nasm"}, Cpu::x86_64},
       {{"--cpu", "i386", "--decoder", "-n", std::string(239, 'x')}, Cpu::i386},
-      {{"--cpu=arm64", "-s", "gas", "-n", "rax"}, Cpu::aarch64},  // x86's, not AArch64's
-      {{"--cpu=aarch64", "-s", "c", "-n", "x0"}, Cpu::aarch64},   // a register is a name in C
+      {{"--cpu=i386", "-n", std::string(240, 'x')}, Cpu::i386},  // a listing has no '_'
+      {{"-s", "sdas", "--decoder", "-n", std::string(240, 'x')}, Cpu::z80},
+      {{"-s", "ca65", "--decoder", "-n", std::string(57, 'x')}, Cpu::mos6502},
+      {{"-s", "ca65", "-n", std::string(240, 'x')}, Cpu::mos6502},  // only ca65 reads it
+      {{"--cpu=arm64", "-s", "gas", "-n", "rax"}, Cpu::aarch64},    // x86's, not AArch64's
+      {{"--cpu=aarch64", "-s", "c", "-n", "x0"}, Cpu::aarch64},     // a register is a name in C
       {{"--cpu=armhf", "-s", "gas", "-n", "x0"}, Cpu::arm},
       {{"--cpu=arm", "-s", "gas", "-n", "r16"}, Cpu::arm},
       {{"--cpu=riscv64", "-s", "gas", "-n", "s12"}, Cpu::riscv64},

@@ -1,14 +1,9 @@
 #!/usr/bin/env bash
-# Derives the names that each syntax's tools refuse as a label, from the tools themselves, and
-# writes src/targets/reserved_names.inc. Run it again when the tools change:
+# Derives the names that the assemblers' tools refuse as a label, from the tools themselves, and
+# writes src/targets/reserved_names.inc; tools/derive_c_names.sh derives the C compilers' and
+# the C preprocessor's. Run it again when the tools change:
 #   tools/derive_reserved_names.sh build/test/offsetdb
 #
-# C: every macro that the standard headers define and the compilers predefine (as their own
-# words, whatever they expand to), and every name under which an array fails to compile after
-# all the standard headers, in gcc's default mode, in -std=c11 -pedantic and as C++20, and in
-# the default mode of the compilers for 32-bit x86, AArch64, 32-bit ARM and RISC-V (the C unit
-# is the same for every processor). The candidates are the identifiers of the preprocessed
-# headers.
 # The assemblers: every word of their own tables (the strings of nasm, yasm, fasm and LLVM's
 # x86 libraries, from llvm-14-dev) that fails one of a syntax's tools as the label of a listing or of a unit that
 # offsetdb writes: llvm-ml (64- and 32-bit) and yasm for MASM's, nasm, yasm and fasm for nasm's,
@@ -21,11 +16,8 @@
 # Beside each name, a mark: which of the syntax's tools refused it (a bit each, in the order of
 # the tools named below) and what they take it for, classified by GNU as for the assemblers'
 # words (a register when `push %NAME` finds no bad register, an instruction when NAME alone is
-# no unknown instruction) and by gcc -dM for C's macros. The kinds are the numbers of
-# ReservedKind in src/targets/target_types.hpp.
-# GNU as kept as .S: gcc -c runs the C preprocessor first, so every name that the processor's
-# C compiler predefines (-dM -E of assembler-with-cpp) and every standard macro that does not
-# pass through to the object as a label is refused for gas, a table for each processor.
+# no unknown instruction). The kinds are the numbers of ReservedKind in
+# src/targets/target_types.hpp.
 set -euo pipefail
 program=$(realpath "$1")
 cd "$(dirname "$0")/.."
@@ -34,49 +26,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LC_ALL=C
 jobs=$(nproc)
-
-# --- C --------------------------------------------------------------------------------------
-headers=(assert.h complex.h ctype.h errno.h fenv.h float.h inttypes.h iso646.h limits.h locale.h
-  math.h setjmp.h signal.h stdalign.h stdarg.h stdatomic.h stdbool.h stddef.h stdint.h stdio.h
-  stdlib.h stdnoreturn.h string.h tgmath.h threads.h time.h uchar.h wchar.h wctype.h)
-printf '#include <%s>\n' "${headers[@]}" > "$work/all.h"
-c_modes=("gcc -Wall -Werror" "gcc -std=c11 -Wall -Wextra -pedantic -Werror"
-  "g++ -std=c++20 -Wall -Wextra -pedantic -Werror -x c++" "i686-linux-gnu-gcc -Wall -Werror"
-  "aarch64-linux-gnu-gcc -Wall -Werror" "arm-linux-gnueabihf-gcc -Wall -Werror"
-  "riscv64-linux-gnu-gcc -Wall -Werror")
-implementation='^(__|_[A-Z])'  # refused by rule already
-: > "$work/c_macros"
-: > "$work/c_text"
-: > "$work/c_tagged"
-c_tool() {  # the bit of the C tool a mode runs: 1 gcc, 2 g++
-  if [[ $1 == g++* ]]; then echo 2; else echo 1; fi
-}
-for mode in "${c_modes[@]}"; do
-  $mode -dM -E "$work/all.h" | awk '{ sub(/\(.*/, "", $2); print $2 }' |
-    tee -a "$work/c_macros" | sed "s/\$/ $(c_tool "$mode")/" >> "$work/c_tagged"
-  $mode -E -P "$work/all.h" >> "$work/c_text"
-done
-cat "$work/c_macros" >> "$work/c_text"
-grep -oE '[A-Za-z_][A-Za-z0-9_]*' "$work/c_text" | grep -vE "$implementation" | sort -u \
-  > "$work/c_candidates"
-for mode in "${c_modes[@]}"; do
-  open= close= skip=$(wc -l < "$work/all.h")
-  if [[ $mode == g++* ]]; then
-    open='extern "C" {' close='}' skip=$((skip + 1))
-  fi
-  {
-    cat "$work/all.h"
-    [ -z "$open" ] || echo "$open"
-    sed 's/.*/signed char &[] = {1};/' "$work/c_candidates"
-    [ -z "$close" ] || echo "$close"
-  } > "$work/unit.c"
-  { $mode -fsyntax-only -fmax-errors=0 "$work/unit.c" 2>&1 || true; } |
-    sed -n 's/^[^:]*unit\.c:\([0-9]*\):[0-9]*: error:.*/\1/p' | sort -un |
-    while read -r line; do sed -n "$((line - skip))p" "$work/c_candidates"; done |
-    sed "s/\$/ $(c_tool "$mode")/" >> "$work/c_tagged"
-done
-grep -vE "$implementation" "$work/c_tagged" > "$work/c_refused_tagged"
-sort -u "$work/c_macros" > "$work/c_macro_names"
 
 # --- the assemblers --------------------------------------------------------------------------
 {
@@ -181,46 +130,8 @@ asm_kind() {  # register 0, instruction 1, macro 5, a word of the tools' own 3
   elif ! grep -qxF "$1" "$work/no_instruction"; then echo 1
   else echo 3; fi
 }
-c_kind() {  # a macro 5, a name the headers declare 6
-  if grep -qxF "$1" "$work/c_macro_names"; then echo 5; else echo 6; fi
-}
-mark "$work/c_refused_tagged" c_kind > "$work/c_marked"
 for syntax in masm nasm gas; do mark "$work/${syntax}_tagged" asm_kind > "$work/${syntax}_marked"; done
-for syntax in c masm nasm gas; do cut -d' ' -f1 "$work/${syntax}_marked" > "$work/${syntax}_refused"; done
-
-# GNU as kept as .S, for each processor that has it: its C compiler's predefined macros, and the
-# standard macros that do not reach the object as the label they stand for.
-standard_macros=(__FILE__ __LINE__ __DATE__ __TIME__ __TIMESTAMP__ __COUNTER__ __INCLUDE_LEVEL__
-  __BASE_FILE__ __FILE_NAME__ __has_include __has_include_next __has_attribute
-  __has_cpp_attribute __has_builtin _Pragma __VA_ARGS__ __VA_OPT__ defined)
-compilers=(x86_64:x86_64-linux-gnu-gcc i386:i686-linux-gnu-gcc aarch64:aarch64-linux-gnu-gcc
-  arm:arm-linux-gnueabihf-gcc riscv64:riscv64-linux-gnu-gcc i8086:i686-linux-gnu-gcc
-  mips:mips-linux-gnu-gcc avr:avr-gcc)
-: > "$work/cpp_tagged"
-cpp_cpus=()
-while read -r line; do
-  cpu=${line%%[ :]*}
-  [[ " ${line#*:} " == *" gas "* ]] || continue
-  compiler=
-  for pair in "${compilers[@]}"; do [ "${pair%%:*}" != "$cpu" ] || compiler=${pair#*:}; done
-  [ -n "$compiler" ] || { echo "no C compiler known for $cpu, which has gas" >&2; exit 1; }
-  cpp_cpus+=("$cpu")
-  "$program" -s gas --cpu="$cpu" -n "$placeholder" --decoder -o "$work/unit_$cpu.S" "$work/text"
-  {
-    "$compiler" -dM -E -x assembler-with-cpp /dev/null | awk '{ sub(/\(.*/, "", $2); print $2 }'
-    for macro in "${standard_macros[@]}"; do
-      dir=$(mktemp -d "$work/cpp.XXXXXX")
-      sed "s/$placeholder/$macro/g" "$work/unit_$cpu.S" > "$dir/unit.S"
-      if ! "$compiler" -c -o "$dir/unit.o" "$dir/unit.S" 2> /dev/null ||
-        ! nm "$dir/unit.o" | grep -qE " $macro\$"; then
-        echo "$macro"
-      fi
-    done
-  } | sort -u | sed "s/\$/ $((1 << ${#cpp_cpus[@]} - 1))/" >> "$work/cpp_tagged"
-done < <("$program" --list-targets)
-awk '{ bits[$1] += $2 } END { for (n in bits) print n, bits[n] }' "$work/cpp_tagged" | sort \
-  > "$work/cpp_marked"
-cut -d' ' -f1 "$work/cpp_marked" > "$work/cpp_refused"
+for syntax in masm nasm gas; do cut -d' ' -f1 "$work/${syntax}_marked" > "$work/${syntax}_refused"; done
 
 table() {  # table NAME FILE ATTRIBUTES [MARKED [MARK_TYPE]]
   echo "$3 constexpr char $1_names[] ="
@@ -243,9 +154,8 @@ table() {  # table NAME FILE ATTRIBUTES [MARKED [MARK_TYPE]]
   echo "// are in lower case and refused in any case, nasm's macros as they are written. A table is"
   echo "// NAME_names, the names one after the other, and NAME_starts, where each begins; NAME_marks"
   echo "// holds each name's kind (a ReservedKind) times 16 and the bits of the tools that refused it."
-  echo "// cpp_names are the macros that gcc -c of a .S file predefines, each marked with a bit for"
-  echo "// each processor of cpp_cpus that it predefines it for."
-  echo "// From: $(gcc --version | head -1); $(nasm -v); $(yasm --version | head -1);"
+  echo "// The C compilers' are in reserved_names_c.inc, which tools/derive_c_names.sh derives."
+  echo "// From: $(nasm -v); $(yasm --version | head -1);"
   fasm_version=$( (fasm 2>&1 || true) | sed -n 's/^flat assembler  version //p')
   llvm_version=$(dpkg-query -W -f='${Version}' llvm-14 2>/dev/null || echo 14)
   echo "// fasm $fasm_version; llvm-ml $llvm_version; $(as --version | head -1);"
@@ -269,14 +179,9 @@ table() {  # table NAME FILE ATTRIBUTES [MARKED [MARK_TYPE]]
   echo
   echo "namespace offsetdb::reserved_names {"
   echo
-  table c "$work/c_refused" OFFSETDB_APART "$work/c_marked"
   table masm "$work/masm_refused" OFFSETDB_WITH_THEM "$work/masm_marked"
   table nasm "$work/nasm_refused" OFFSETDB_WITH_THEM "$work/nasm_marked"
   table gas "$work/gas_refused" OFFSETDB_WITH_THEM "$work/gas_marked"
-  echo "inline constexpr const char* cpp_cpus[] = {"
-  printf '    "%s",\n' "${cpp_cpus[@]}"
-  echo "};"
-  table cpp "$work/cpp_refused" OFFSETDB_WITH_THEM "$work/cpp_marked" uint32_t
   # SPIM's are its instructions and pseudo-instructions, and the labels of its start-up code.
   awk '{ print $0, ($0 == "__start" || $0 == "__eoth" || $0 == "main" ? 8 : 1) * 16 + 1 }' \
     tools/spim_reserved_names.txt > "$work/spim_marked"

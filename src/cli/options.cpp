@@ -95,19 +95,16 @@ std::array<std::string_view, 10> reservation_words(Reservation reservation, Synt
     // The processor's words fail one of its assemblers at least, not each.
     pieces[count++] = "an assembler of ";
     pieces[count++] = row_of(cpu).name;
-  } else if (tool_count == 0 && !reservation.by_compiler) {
+  } else if (tool_count == 0) {
     pieces[count++] = row.title;
   }
-  if (reservation.by_compiler) {
-    pieces[count++] = row_of(cpu).compiler.name;
-  }
   std::size_t named = 0;
-  for (std::size_t bit = 0; bit < row.tools.size(); ++bit) {
+  for (std::size_t bit = 0; bit < max_tools; ++bit) {
     if ((static_cast<unsigned>(reservation.tools) >> bit & 1U) != 0) {
       if (named > 0) {
         pieces[count++] = named + 1 == tool_count ? " and " : ", ";
       }
-      pieces[count++] = row.tools[bit];
+      pieces[count++] = tool_of(row, bit);
       ++named;
     }
   }
@@ -300,13 +297,17 @@ Options parse_options(int argc, char* argv[]) noexcept {
                                            static_cast<std::size_t>(options.style.syntax)]
             : target_texts::missing_default_syntax[cpu]);
   }
-  // A unit whose names begin with a decoration, as the 32-bit MASM unit's begin with '_', takes
-  // a shorter label: MASM takes names of at most 247.
-  if (const std::size_t pair = static_cast<std::size_t>(options.style.cpu) * syntax_count +
-                               static_cast<std::size_t>(options.style.syntax);
-      options.style.decoder && options.style.label.size() > target_texts::label_limits[pair]) {
+  // A pair whose tools take shorter names than the program, less what the listing or unit adds
+  // to the label, takes a shorter label: the 32-bit MASM unit's "_NAME_decode" in MASM's 247,
+  // cc65's C names in its 64.
+  if (const std::size_t limit = (static_cast<std::size_t>(options.style.cpu) * syntax_count +
+                                 static_cast<std::size_t>(options.style.syntax)) *
+                                    2 +
+                                (options.style.decoder ? 1 : 0);
+      options.mode != Mode::decode &&
+      options.style.label.size() > target_texts::label_limits[limit]) {
     return usage_error("invalid label ", options.style.label,
-                       target_texts::decorated_label_limits[pair]);
+                       target_texts::label_limit_texts[limit]);
   }
   // VarName is no tool's word: only a label of the user's needs looking up.
   if (options.mode != Mode::decode && options.label_given) {

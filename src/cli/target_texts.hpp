@@ -247,69 +247,155 @@ inline constexpr auto implied_cpus = [] {
   return cpus;
 }();
 
-/// The longest of the names a unit gives beside its label's: NAME_decode.
-inline constexpr std::string_view longest_suffix = "_decode";
+/// A name made of the label: what comes before it and after it, the decoration of the unit's data
+/// first.
+struct NameForm {
+  std::string_view decoration{};
+  std::string_view before{};
+  std::string_view after{};
 
-/// The longest label where the processor's own C compiler tells names apart by fewer
-/// characters than the program's labels have, so that NAME_decode stays a name of its own.
-constexpr std::size_t compiler_label_limit(const CpuRow& cpu) noexcept {
-  return cpu.compiler.longest_name == 0
-             ? max_label_length
-             : std::min(max_label_length, cpu.compiler.longest_name - longest_suffix.size());
+  [[nodiscard]] constexpr std::size_t extra() const noexcept {
+    return decoration.size() + before.size() + after.size();
+  }
+};
+
+/// A character of a name as the assemblers read it, '.', '$' and '@' included, so that a local
+/// label such as ".L{L}_next" counts whole.
+constexpr bool is_name_character(char c) noexcept {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '.' || c == '$' || c == '@';
 }
 
-/// Why a label is too long, for each processor and syntax in their order: empty where the
-/// unit's names are the label's own, else ": at most 239 characters in a 32-bit MASM unit, whose
-/// names begin with '_'".
-inline constexpr auto decorated_label_limits =
-    make_texts<cpu_count * syntax_count>([](TextSink& sink, std::size_t i) {
-      const CpuRow& cpu = cpu_rows[i / syntax_count];
-      const SyntaxRow& syntax = syntax_rows[i % syntax_count];
-      const std::optional<Unit> unit = unit_of(cpu, syntax.syntax);
-      if (unit && syntax.reserved.compiler_names && compiler_label_limit(cpu) < max_label_length) {
-        sink.put(": at most ");
-        sink.put_number(compiler_label_limit(cpu));
-        sink.put(" characters in a ");
-        sink.put(syntax.title);
-        sink.put(" unit for ");
-        sink.put(cpu.name);
-        sink.put(": ");
-        sink.put(cpu.compiler.name);
-        sink.put(" tells names apart by their first ");
-        sink.put_number(cpu.compiler.longest_name);
-        sink.put(" characters, which NAME");
-        sink.put(longest_suffix);
-        sink.put(" must fit in");
-      } else if (unit && !unit->decoration.empty()) {
-        sink.put(": at most ");
-        sink.put_number(max_label_length - unit->decoration.size());
-        sink.put(" characters in a ");
-        sink.put_number(cpu.size_bits);
-        sink.put("-bit ");
-        sink.put(syntax.title);
-        sink.put(" unit, whose ");
-        sink.put(unit->decorated);
-        sink.put(" with '");
-        sink.put(unit->decoration);
-        sink.put("'");
-      }
-    });
+/// The longest of longest and of the names that text makes of "{L}", decoration before each.
+constexpr NameForm longest_form(std::string_view text, NameForm longest,
+                                std::string_view decoration = {}) noexcept {
+  constexpr std::string_view label = "{L}";
+  for (std::size_t at = text.find(label); at != std::string_view::npos;
+       at = text.find(label, at + label.size())) {
+    std::size_t begin = at;
+    while (begin > 0 && is_name_character(text[begin - 1])) {
+      --begin;
+    }
+    std::size_t end = at + label.size();
+    while (end < text.size() && is_name_character(text[end])) {
+      ++end;
+    }
+    const NameForm form = {decoration, text.substr(begin, at - begin),
+                           text.substr(at + label.size(), end - at - label.size())};
+    longest = form.extra() > longest.extra() ? form : longest;
+  }
+  return longest;
+}
 
-/// The longest label for each processor and syntax in their order: shorter by its decoration
-/// where the unit's names begin with one.
+/// The same for each piece of pieces.
+constexpr NameForm longest_form(const Pieces& pieces, NameForm longest) noexcept {
+  for (const char* piece : pieces) {
+    longest = piece == nullptr ? longest : longest_form(piece, longest);
+  }
+  return longest;
+}
+
+/// The longest name a listing (unit false) or a decoder unit makes of the label, in syntax for
+/// cpu.
+constexpr NameForm longest_name(const CpuRow& cpu, const SyntaxRow& syntax, bool unit) noexcept {
+  if (!unit) {
+    NameForm longest = longest_form(syntax.layout.head, {});
+    longest = longest_form(syntax.layout.empty, longest);
+    return longest_form(syntax.plain_after, longest);
+  }
+  const std::optional<Unit> found = unit_of(cpu, syntax.syntax);
+  if (!found) {
+    return {};
+  }
+  NameForm longest = longest_form(found->before, {});
+  longest = longest_form(found->after, longest);
+  longest = longest_form(syntax.layout.head, longest, found->decoration);
+  return longest_form(syntax.layout.empty, longest, found->decoration);
+}
+
+/// The longest label of a pair, and what sets it: the tool, the longest name it takes, and the
+/// longest name the listing or unit makes of the label; no tool where it is the program's own.
+struct LabelLimit {
+  std::size_t length = max_label_length;
+  std::string_view tool{};
+  std::size_t tool_limit = 0;
+  NameForm form{};
+};
+
+/// The longest label of a listing (unit false) or decoder unit in syntax for cpu: as long as its
+/// syntax's tools take its longest name, and, where the processor's C compiler has a limit, as
+/// its C names, the C unit's, for a C listing or any unit, which C calls.
+constexpr LabelLimit label_limit(const CpuRow& cpu, const SyntaxRow& syntax, bool unit) noexcept {
+  LabelLimit limit;
+  const auto lower = [&limit](std::size_t tool_limit, std::string_view tool, NameForm form) {
+    if (tool_limit != 0 && tool_limit - std::min(tool_limit, form.extra()) < limit.length) {
+      limit = {tool_limit - std::min(tool_limit, form.extra()), tool, tool_limit, form};
+    }
+  };
+  lower(syntax.name_limit,
+        syntax.limit_tool < 0 ? syntax.title
+                              : tool_of(syntax, static_cast<std::size_t>(syntax.limit_tool)),
+        longest_name(cpu, syntax, unit));
+  const bool in_c = syntax.syntax == Syntax::c;
+  // The processor's own C compiler: the first of its C tools.
+  const std::string_view compiler =
+      tool_of(row_of(Syntax::c), static_cast<std::size_t>(std::countr_zero(cpu.c_tools)));
+  if (in_c || (unit && cpu.units_called_from_c && unit_of(cpu, syntax.syntax))) {
+    lower(cpu.c_name_limit, compiler, longest_name(cpu, row_of(Syntax::c), unit || !in_c));
+  }
+  if (in_c) {
+    lower(cpu.c_data_limit, compiler, {});
+  }
+  return limit;
+}
+
+/// The longest label for each processor and syntax in their order, of a listing and then of a
+/// decoder unit, two a pair.
 inline constexpr auto label_limits = [] {
-  std::array<std::uint8_t, cpu_count * syntax_count> limits{};
+  std::array<std::uint8_t, cpu_count * syntax_count * 2> limits{};
   for (std::size_t i = 0; i < limits.size(); ++i) {
-    const CpuRow& cpu = cpu_rows[i / syntax_count];
-    const SyntaxRow& syntax = syntax_rows[i % syntax_count];
-    const std::optional<Unit> unit = unit_of(cpu, syntax.syntax);
     limits[i] = static_cast<std::uint8_t>(
-        syntax.reserved.compiler_names ? compiler_label_limit(cpu)
-                                       : max_label_length - (unit ? unit->decoration.size() : 0));
+        label_limit(cpu_rows[i / 2 / syntax_count], syntax_rows[i / 2 % syntax_count], i % 2 != 0)
+            .length);
   }
   return limits;
 }();
 static_assert(max_label_length < 256, "the limits are 8-bit");
+
+/// Why a label is too long, in the order of label_limits: empty where the limit is the program's
+/// own, else ": at most 57 characters in a ca65 unit for 6502: cc65 takes names of at most 64
+/// characters, and the unit's longest name is NAME_decode".
+inline constexpr auto label_limit_texts =
+    make_texts<cpu_count * syntax_count * 2>([](TextSink& sink, std::size_t i) {
+      const CpuRow& cpu = cpu_rows[i / 2 / syntax_count];
+      const SyntaxRow& syntax = syntax_rows[i / 2 % syntax_count];
+      const bool unit = i % 2 != 0;
+      const LabelLimit limit = label_limit(cpu, syntax, unit);
+      if (limit.tool.empty()) {
+        return;
+      }
+      sink.put(": at most ");
+      sink.put_number(limit.length);
+      sink.put(" characters in a ");
+      sink.put(syntax.title);
+      sink.put(unit ? " unit for " : " listing for ");
+      sink.put(cpu.name);
+      sink.put(": ");
+      sink.put(limit.tool);
+      sink.put(" takes names of at most ");
+      sink.put_number(limit.tool_limit);
+      if (limit.form.extra() == 0) {
+        sink.put(" characters for an array it initialises, as NAME is");
+        return;
+      }
+      sink.put(" characters, and the ");
+      sink.put(unit ? "unit" : "listing");
+      sink.put("'s longest name is ");
+      sink.put(limit.form.decoration);
+      sink.put(limit.form.before);
+      sink.put("NAME");
+      sink.put(limit.form.after);
+    });
 
 /// The most codes a processor's unit holds: as many as its NAME_len counts.
 constexpr std::uint64_t max_codes(const CpuRow& cpu) noexcept {

@@ -1,6 +1,7 @@
 // The shapes of the targets' rows: what a syntax and a processor are to the program.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -97,12 +98,10 @@ enum class ReservedKind : std::uint8_t {
 };
 
 /// Why a name cannot be a label: what it is taken for, and by which of the syntax's tools, a bit
-/// each in the order of the row's tools; no bit when it is the syntax's own rule. by_compiler:
-/// the processor's own C compiler (CpuRow::compiler) refuses it.
+/// each in the order of the row's tools; no bit when it is the syntax's own rule.
 struct Reservation {
   ReservedKind kind{};
   std::uint8_t tools = 0;
-  bool by_compiler = false;
 };
 
 /// How a syntax's tools refuse names.
@@ -114,7 +113,7 @@ struct ReservedRule {
   std::span<const std::string_view> keywords{};  ///< Refused as they are written.
   bool implementation_names = false;  ///< "__" first, or "_" and a capital: C's own names.
   bool preprocessor_names = false;    ///< The C preprocessor's predefined macros for the processor.
-  bool compiler_names = false;        ///< The names the processor's own C compiler refuses besides.
+  bool per_processor = false;  ///< Each of the table's names only for the processors it marks.
 };
 
 /// A syntax: what -s names it, how its listing looks, which names it refuses and what its
@@ -127,8 +126,28 @@ struct SyntaxRow {
   Layout layout{};
   Pieces plain_after{};  ///< After the data of a listing without a routine.
   ReservedRule reserved{};
-  std::array<std::string_view, 4> tools{};  ///< Whose refusals the table marks, in bit order.
+  /// Whose refusals the table marks, separated by commas, in bit order: one text, so that a row
+  /// holds one pointer for them, which the loader relocates.
+  std::string_view tools{};
+  /// The longest name its tools were found to take, and the bit of the tool that takes no
+  /// longer, or none where that is the syntax's own limit; 0 where none refused a name of
+  /// thousands of characters.
+  unsigned name_limit = 0;
+  std::int8_t limit_tool = -1;
 };
+
+/// The tool of bit in the syntax's tools; empty past the last. Without substr, whose bounds
+/// check would bring in the C++ library.
+constexpr std::string_view tool_of(const SyntaxRow& row, std::size_t bit) noexcept {
+  std::string_view list = row.tools;
+  for (; bit > 0 && !list.empty(); --bit) {
+    list.remove_prefix(std::min(list.find(','), list.size() - 1) + 1);
+  }
+  return {list.data(), std::min(list.find(','), list.size())};
+}
+
+/// The most tools a syntax's table marks, a bit each: the assemblers' four, C's five.
+inline constexpr std::size_t max_tools = 5;
 
 /// A decoder unit of one syntax: the text before the data and after it, and what the names it
 /// gives the data and routine begin with (the decoration the platform's C gives them).
@@ -150,15 +169,6 @@ struct RegisterNames {
   std::string_view size_letters{};
 };
 
-/// A C compiler of the processor's own that builds the C unit instead of gcc, and what it
-/// refuses besides the C row's names. Blank-separated.
-struct CompilerNames {
-  std::string_view name{};
-  std::string_view keywords{};  ///< Its own keywords, or words its preprocessor keeps.
-  std::string_view declared{};  ///< The names the headers the unit includes declare there.
-  unsigned longest_name = 0;    ///< The characters of a name it tells apart: 0, no limit.
-};
-
 /// A processor: its names, the names its tools refuse as labels, how wide its size_t is and the
 /// decoder units it has, one a syntax at most, in the order of the syntaxes.
 struct CpuRow {
@@ -171,8 +181,15 @@ struct CpuRow {
   std::span<const Unit> units{};
   /// The syntaxes its tools read that it has no unit in: the plain listing only.
   std::span<const Syntax> listings{};
-  std::string_view lacking{};  ///< What a message says of those: why there is no unit.
-  CompilerNames compiler{};    ///< Where gcc does not build its C unit, the compiler that does.
+  std::string_view lacking{};  ///< Why its tools lack the syntaxes it has no unit in, if not plain.
+  /// The bits of the C syntax's tools that are its own: gcc and g++, or its own compiler.
+  std::uint8_t c_tools = 0b0011;
+  /// The longest C name its compiler was found to keep whole, and, where shorter, that of an
+  /// array it initialises; 0 where none was found.
+  unsigned c_name_limit = 0;
+  unsigned c_data_limit = 0;
+  /// Its assemblers' units follow its C's convention, so that C calls them by their names.
+  bool units_called_from_c = true;
 };
 
 }  // namespace offsetdb

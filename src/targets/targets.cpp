@@ -12,6 +12,7 @@
 #include "targets/packed_text.hpp"
 #include "targets/reserved_names.inc"
 #include "targets/reserved_names_8bit.inc"
+#include "targets/reserved_names_c.inc"
 
 namespace offsetdb {
 
@@ -69,8 +70,9 @@ const ReservedNames nasm_names = table_of(reserved_names::nasm_names, reserved_n
                                           reserved_names::nasm_marks.data());
 const ReservedNames gas_names = table_of(reserved_names::gas_names, reserved_names::gas_starts,
                                          reserved_names::gas_marks.data());
-const ReservedNames c_names =
-    table_of(reserved_names::c_names, reserved_names::c_starts, reserved_names::c_marks.data());
+// Its marks are read where the processor is known: wider than the others', since C has more
+// tools than the others' marks have bits for.
+const ReservedNames c_names = table_of(reserved_names::c_names, reserved_names::c_starts);
 const ReservedNames spim_names = table_of(reserved_names::spim_names, reserved_names::spim_starts,
                                           reserved_names::spim_marks.data());
 const ReservedNames ca65_names = table_of(reserved_names::ca65_names, reserved_names::ca65_starts,
@@ -85,19 +87,35 @@ namespace {
 const ReservedNames cpp_names =
     detail::table_of(reserved_names::cpp_names, reserved_names::cpp_starts);
 
-// Where each processor is in cpp_cpus; none for one without a table.
-constexpr auto cpp_positions = [] {
+// Where each processor is in the processors a table marks, cpp_cpus or c_cpus; none for one
+// the table has no bit for.
+template <std::size_t count>
+constexpr auto positions_in(const char* const (&cpus)[count]) noexcept {
   std::array<std::optional<unsigned>, cpu_count> positions{};
   for (std::size_t i = 0; i < cpu_count; ++i) {
-    for (std::size_t p = 0; p < std::size(reserved_names::cpp_cpus); ++p) {
-      if (reserved_names::cpp_cpus[p] == cpu_rows[i].name) {
+    for (std::size_t p = 0; p < count; ++p) {
+      if (std::string_view(cpus[p]) == cpu_rows[i].name) {
         positions[i] = static_cast<unsigned>(p);
       }
     }
   }
   return positions;
-}();
+}
+constexpr auto cpp_positions = positions_in(reserved_names::cpp_cpus);
+constexpr auto c_positions = positions_in(reserved_names::c_cpus);
 static_assert(std::size(reserved_names::cpp_cpus) <= 32, "a processor a bit of 32");
+static_assert(std::size(reserved_names::c_cpus) <= 16, "a processor a bit of 16");
+
+// Each processor with a C unit has its bit in the C table, so that none is left unchecked.
+constexpr bool c_table_is_complete() noexcept {
+  for (std::size_t i = 0; i < cpu_count; ++i) {
+    if (unit_of(cpu_rows[i], Syntax::c) && !c_positions[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(c_table_is_complete(), "a processor with a C unit has no bit in c_cpus");
 
 bool equal_in_any_case(std::string_view a, std::string_view b) noexcept {
   return a.size() == b.size() &&
@@ -156,30 +174,16 @@ constexpr auto syntax_sets = syntax_sets_of(false);
 constexpr auto listing_sets = syntax_sets_of(true);
 
 // Each processor's reserved texts, in the order of register_fields.
-enum RegisterField : std::size_t {
-  fixed,
-  numbered,
-  any_numbered,
-  sized,
-  size_letters,
-  words,
-  compiler_keywords,
-  compiler_declared
-};
-constexpr std::size_t register_fields = 8;
+enum RegisterField : std::size_t { fixed, numbered, any_numbered, sized, size_letters, words };
+constexpr std::size_t register_fields = 6;
 
 constexpr auto register_views = [] {
   std::array<std::string_view, cpu_count * register_fields> views{};
   for (std::size_t i = 0; i < cpu_count; ++i) {
     const RegisterNames& names = cpu_rows[i].registers;
-    const std::array<std::string_view, register_fields> fields = {names.fixed,
-                                                                  names.numbered,
-                                                                  names.any_numbered,
-                                                                  names.sized,
-                                                                  names.size_letters,
-                                                                  cpu_rows[i].words,
-                                                                  cpu_rows[i].compiler.keywords,
-                                                                  cpu_rows[i].compiler.declared};
+    const std::array<std::string_view, register_fields> fields = {
+        names.fixed, names.numbered,     names.any_numbered,
+        names.sized, names.size_letters, cpu_rows[i].words};
     std::copy(fields.begin(), fields.end(),
               views.begin() + static_cast<std::ptrdiff_t>(i * register_fields));
   }
@@ -257,11 +261,6 @@ bool is_listed(std::string_view list, std::string_view name) noexcept {
   return any_word(list, [name](std::string_view word) { return equal_in_any_case(name, word); });
 }
 
-// As it is written: C's names are case-sensitive.
-bool is_written_in(std::string_view list, std::string_view name) noexcept {
-  return any_word(list, [name](std::string_view word) { return name == word; });
-}
-
 bool is_register(std::string_view name, Cpu cpu) noexcept {
   return is_listed(register_text(cpu, fixed), name) ||
          is_numbered(register_text(cpu, numbered), name) ||
@@ -313,8 +312,21 @@ std::optional<Reservation> reservation_of(std::string_view name, Syntax syntax, 
   if (!found && rule.as_written) {
     found = rule.table->find(name, false);
   }
-  const auto mark = static_cast<unsigned>(found ? rule.table->marks[*found] : 0U);
-  const auto tools = static_cast<std::uint8_t>(mark & 15U);
+  // Only the C table is marked by processor: its names for the processors whose compilers
+  // refused them.
+  if (const std::optional<unsigned> position = c_positions[static_cast<std::size_t>(cpu)];
+      found && rule.per_processor &&
+      (!position || (unsigned{reserved_names::c_processors[*found]} >> *position & 1U) == 0)) {
+    found.reset();
+  }
+  // A mark is the name's kind and the bits of the tools that refuse it; of a table marked by
+  // processor, the processor's own C tools only.
+  const unsigned mark = !found               ? 0U
+                        : rule.per_processor ? unsigned{reserved_names::c_marks[*found]}
+                                             : unsigned{rule.table->marks[*found]};
+  const unsigned kind_shift = rule.per_processor ? 8U : 4U;
+  const auto tools = static_cast<std::uint8_t>(
+      mark & ((1U << kind_shift) - 1) & (rule.per_processor ? unsigned{row_of(cpu).c_tools} : 15U));
   if (rule.implementation_names && name.size() >= 2 && name[0] == '_' &&
       (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z'))) {
     return Reservation{ReservedKind::compiler_name, 0};
@@ -329,13 +341,7 @@ std::optional<Reservation> reservation_of(std::string_view name, Syntax syntax, 
     return Reservation{ReservedKind::keyword, tools};
   }
   if (found) {
-    return Reservation{static_cast<ReservedKind>(mark >> 4U), tools};
-  }
-  if (rule.compiler_names && is_written_in(register_text(cpu, compiler_keywords), name)) {
-    return Reservation{ReservedKind::keyword, 0, true};
-  }
-  if (rule.compiler_names && is_written_in(register_text(cpu, compiler_declared), name)) {
-    return Reservation{ReservedKind::declared_name, 0, true};
+    return Reservation{static_cast<ReservedKind>(mark >> kind_shift), tools};
   }
   if (const std::optional<unsigned> position = cpp_positions[static_cast<std::size_t>(cpu)];
       rule.preprocessor_names && position) {

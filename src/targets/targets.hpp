@@ -170,7 +170,9 @@ inline constexpr SyntaxRow syntax_rows[] = {
                   .any_case = true,
                   .as_written = true,
                   .processor_names = true},
-     .tools = {"llvm-ml", "yasm"}},
+     .tools = "llvm-ml,yasm",
+     // Microsoft's own limit, which its users' ml keeps to; llvm-ml and yasm take longer names.
+     .name_limit = 247},
     {.syntax = Syntax::nasm,
      .name = "nasm",
      .forms = &nasm_forms,
@@ -186,7 +188,9 @@ inline constexpr SyntaxRow syntax_rows[] = {
                   .any_case = true,
                   .as_written = true,
                   .processor_names = true},
-     .tools = {"nasm", "yasm", "fasm"}},
+     .tools = "nasm,yasm,fasm",
+     .name_limit = 255,
+     .limit_tool = 2},
     {.syntax = Syntax::gas,
      .name = "gas",
      .forms = &gas_forms,
@@ -197,7 +201,7 @@ inline constexpr SyntaxRow syntax_rows[] = {
                   .any_case = true,
                   .processor_names = true,
                   .preprocessor_names = true},
-     .tools = {"GNU as"}},
+     .tools = "GNU as"},
     {.syntax = Syntax::c,
      .name = "c",
      .forms = &c_forms,
@@ -214,8 +218,8 @@ inline constexpr SyntaxRow syntax_rows[] = {
                   .as_written = true,
                   .keywords = c_keywords,
                   .implementation_names = true,
-                  .compiler_names = true},
-     .tools = {"gcc", "g++"}},
+                  .per_processor = true},
+     .tools = "gcc,g++,cc65,sdcc,bcc"},
     // SPIM reads GNU as' data as it is. Its names are case-sensitive, and a register, written
     // with '$', is no label's name.
     {.syntax = Syntax::spim,
@@ -224,21 +228,24 @@ inline constexpr SyntaxRow syntax_rows[] = {
      .title = "SPIM",
      .layout = byte_lines,
      .reserved = {.table = &detail::spim_names, .as_written = true},
-     .tools = {"spim"}},
+     .tools = "spim"},
     {.syntax = Syntax::ca65,
      .name = "ca65",
      .forms = &ca65_forms,
      .title = "ca65",
      .layout = unsigned_byte_lines,
      .reserved = {.table = &detail::ca65_names, .any_case = true, .processor_names = true},
-     .tools = {"ca65"}},
+     .tools = "ca65"},
     {.syntax = Syntax::sdas,
      .name = "sdas",
      .forms = &sdas_forms,
      .title = "sdas",
      .layout = db_lines,
      .reserved = {.processor_names = true},
-     .tools = {"sdasz80"}},
+     .tools = "sdasz80",
+     // sdasz80 and sdldz80 keep 255 characters of a name: two that differ after them are one.
+     .name_limit = 255,
+     .limit_tool = 0},
 };
 
 // The words that MASM, nasm, fasm, yasm and GNU as take for directives, operators and
@@ -312,13 +319,10 @@ inline constexpr CpuRow cpu_rows[] = {
      .units = units::i8086_units,
      .listings = i8086_listings,
      .lacking = "only its plain listing, without --decoder, which MASM, TASM and emu8086 take",
-     // bcc, as `bcc -ansi -Md -0` (DOS) and `bcc -ansi -0` (ELKS) were found to refuse them:
-     // `defined` its preprocessor keeps even outside #if, the types the two systems' headers
-     // declare that gcc's do not; its names are told apart by their first 64 characters.
-     .compiler = {.name = "bcc",
-                  .keywords = "defined",
-                  .declared = "speed_t tcflag_t cc_t umode_t",
-                  .longest_name = 64}},
+     // bcc builds its C unit, and tells names apart by their first 64 characters.
+     .c_tools = 0b10000,
+     .c_name_limit = 64,
+     .units_called_from_c = false},  // called near, with DS:SI and CX
     // Its registers are written with '$', so that no label can be one.
     {.cpu = Cpu::mips,
      .name = "mips",
@@ -329,12 +333,21 @@ inline constexpr CpuRow cpu_rows[] = {
      .name = "6502",
      .registers = {.fixed = "a x y"},
      .size_bits = 16,
-     .units = units::mos6502_units},
+     .units = units::mos6502_units,
+     // cc65 keeps the first 64 characters of a name, so that longer ones no longer match the
+     // assembler's.
+     .c_tools = 0b0100,
+     .c_name_limit = 64},
     {.cpu = Cpu::z80,
      .name = "z80",
      .registers = {.fixed = "a b c d e h l i r af bc de hl ix iy ixh ixl iyh iyl sp pc"},
      .size_bits = 16,
-     .units = units::z80_units},
+     .units = units::z80_units,
+     // sdcc writes "_" before a name and "__xinit__" before an initialised array's, for
+     // sdasz80, which keeps 255 characters of a name.
+     .c_tools = 0b1000,
+     .c_name_limit = 254,
+     .c_data_limit = 246},
     {.cpu = Cpu::avr,
      .name = "avr",
      .registers = {.fixed = "x y z", .numbered = "r31"},

@@ -34,9 +34,11 @@ inline constexpr const char* c_after =
 inline constexpr Unit c_unit = {Syntax::c, {c_before}, {c_after}, ""};
 
 // Pieces the GNU as units of every processor share: the first line, the public data, the
-// routine's public length in read-only data, as wide as size_t, and the routine's frame.
+// routine's public length in read-only data, as wide as size_t, and the routine's frame. No
+// comment line begins with the label: a .S file goes through the C preprocessor, which would
+// take "# define: ..." for a directive.
 inline constexpr const char* gas_head =
-    "# {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n";
+    "# The codes of a text in {L}, their number in {L}_len, and {L}_decode, which turns them\n";
 inline constexpr const char* gas_data =
     "        .data\n"
     "        .globl  {L}\n";
@@ -310,7 +312,7 @@ inline constexpr Unit i8086_units[] = {
       "        ret\n"},
      ""},
     {Syntax::gas,
-     {"# {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
+     {"# The codes of a text in {L}, their number in {L}_len, and {L}_decode, which turns them\n"
       "# back into the text in place. 16-bit real mode (DOS), 8086 instructions only.\n"
       "        .code16\n"
       "        .arch   i8086\n"
@@ -351,7 +353,7 @@ inline constexpr Unit i8086_units[] = {
 // without.
 inline constexpr Unit mips_units[] = {
     {Syntax::gas,
-     {"# {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
+     {"# The codes of a text in {L}, their number in {L}_len, and {L}_decode, which turns them\n"
       "# back into the text in place. MIPS o32 calling convention, either byte order.\n"
       "        .abicalls\n"
       "        .data\n"
@@ -387,7 +389,7 @@ inline constexpr Unit mips_units[] = {
      ""},
     c_unit,
     {Syntax::spim,
-     {"# {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
+     {"# The codes of a text in {L}, their number in {L}_len, and {L}_decode, which turns them\n"
       "# back into the text in place. MIPS o32 calling convention, for SPIM and MARS: put it in\n"
       "# the program's file, since SPIM reads one file (spim -file PROGRAM).\n"
       "        .data\n"
@@ -513,7 +515,7 @@ inline constexpr Unit z80_units[] = {
 // The AVR, for avr-gcc: avr-libc copies .data from flash only when an object asks for it.
 inline constexpr Unit avr_units[] = {
     {Syntax::gas,
-     {"# {L}: the codes of a text, {L}_len: their number, and {L}_decode, which turns them\n"
+     {"# The codes of a text in {L}, their number in {L}_len, and {L}_decode, which turns them\n"
       "# back into the text in place. avr-gcc's calling convention; classic-core instructions\n"
       "# only, so that it runs on every core from avr2 up, XMEGA too, but not on the reduced\n"
       "# core (avrtiny: ATtiny4/5/9/10/20/40), which lacks r0-r15: -s c serves that one.\n"
