@@ -252,8 +252,7 @@ TEST(batch_test, usage_errors_exit_2_and_write_nothing) {
        "most 240\n"},
       {{"-o", "out", "text", "more"}, "offsetdb: extra operand 'more'\n"},
       {{"-o", "out", "-d", "-c", "5"},
-       "offsetdb: --per-line, --decoder and --cpu shape a listing; they do not apply to "
-       "--decode\n"},
+       "offsetdb: --per-line and --decoder shape a listing; they do not apply to --decode\n"},
       {{"-o", "out", "--cpu=sparc", "--decoder", "text"},
        "offsetdb: invalid processor 'sparc': x86_64 (amd64), i386, aarch64 (arm64), arm (armhf), "
        "riscv64, i8086 (8086), mips (mipsel), 6502, z80 or avr\n"},

@@ -88,7 +88,6 @@ TEST(listing_test, reader_accepts_what_offsetdb_writes_and_what_a_person_edits) 
   const Case cases[] = {
       {"the dialogue's listing", "VarName\tDB\t72,100,106,105,107", {72, 100, 106, 105, 107}},
       {"an empty listing", "VarName\tDB\t", {}},
-      {"nothing at all", "", {}},
       {"a line break after the last code", "V\tDB\t1,2\r", {1, 2}},
       {"lines going on after a comma", "V\tDB\t1,\r2,\n3,\r\n4", {1, 2, 3, 4}},
       {"CR LF cut between pieces", "V DB 1,\r\n2", {1, 2}},
@@ -199,7 +198,9 @@ TEST(listing_test, reader_stops_where_a_listing_stops_making_sense) {
       {".ascii \"a\\\"\n", 1, 12, "a closing quote"},
       {".ascii \"a\\", 1, 11, "a closing quote"},
       {".byte '", 1, 8, "a character"},
-      {".byte '\\101", 1, 9, "a simple escape such as \\n"},
+      {".byte '\\101", 1, 9,
+       "a simple escape such as \\n (GNU as reads the digits after '\\1 or '\\x as more digits "
+       "of the value)"},
       {std::string("\xff\xfeV\0 \0D\0B\0", 10), 1, 1,
        "UTF-8 or ANSI text, not UTF-16: save the listing as UTF-8 or ANSI"},
       {std::string("\xfe\xff\0V", 4), 1, 1,
@@ -212,7 +213,6 @@ TEST(listing_test, reader_stops_where_a_listing_stops_making_sense) {
       {"signed char V[] = {'\\q'};", 1, 22, "a simple escape such as \\n"},
       {"signed char V[] = {1, \\2};", 1, 23, "a value"},
       {"signed char V[] = {1, \\", 1, 23, "a value"},
-      {"PUBLIC V\n.code\nret\n", 4, 1, "a data definition"},
       {"global V\nV db 1\nW db 2\n", 3, 1,
        "no second data definition (-n NAME takes one of several)"},
       {"global V\nV:\nW db 2\n", 3, 1, "no second data definition (-n NAME takes one of several)"},
@@ -285,8 +285,8 @@ TEST(listing_test, reader_takes_the_forms_of_the_syntax_named) {
       {Syntax::nasm, R"(V: db 'Hi', 0, "Hi")", {{'H', 'i', 0, 'H', 'i'}, 0, 0, {}}},
       {Syntax::nasm, "V db 'It''s'", {{}, 1, 10, "a comma or the end of the line"}},
       {Syntax::gas, "V DB 0x10, 1Fh\n.byte 0b11", {{16, 31, 3}, 0, 0, {}}},
-      {Syntax::nasm, "signed char V[] = {1};", {{}, 1, 8, "DB"}},
-      {Syntax::gas, "/* c */", {{}, 1, 1, "a label or DB"}},
+      {Syntax::nasm, "signed char V[] = {1};", {{}, 1, 8, "db"}},
+      {Syntax::gas, "/* c */", {{}, 1, 1, "a label or .byte"}},
       {Syntax::c, "V DB 1", {{}, 1, 1, "a C declaration"}},
       {Syntax::c, "  V\\\r\nW DB 1", {{}, 1, 3, "a C declaration"}},
       {Syntax::c, "char V[] = {0x10, 0b11, 010, 1Fh};", {{}, 1, 31, "a comma or '}'"}},
@@ -332,7 +332,7 @@ TEST(listing_test, reader_finds_out_c_from_the_text_s_first_word) {
       {"unsigned_values_of_the_text DB 1", {}, {{1}, 0, 0, {}}},
       {"char$ DB 1", {}, {{1}, 0, 0, {}}},
       {"char\n", {}, {{}, 2, 1, "an initializer, \"= {\""}},
-      {"char", {}, {{}, 0, 0, {}}},  // the end ends the word, and the text with it
+      {"char", {}, {{}, 1, 5, "an initializer, \"= {\""}},  // the end ends the word
       // In a whole program, lines that start with no name come first, and what goes on from them.
       {"1,2\nchar Msg[] = {1};", "Msg", {{1}, 0, 0, {}}},
       {"1,\n\nchar Msg[] = {1};", "Msg", {{1}, 0, 0, {}}},

@@ -28,12 +28,21 @@ class ValueDigits {
     column_ = column;
   }
 
-  /// Adds c, at column, to the value when it is one of its digits, its radix prefix or its
+  /// Adds c, at column, to the value when it is one of its digits, its radix prefix, sigil or
   /// suffix in forms.
   bool take(char c, const NumberForms& forms, std::uint64_t column) noexcept {
     using reader_text::upper;
     if (suffixed_) {
       return false;
+    }
+    if (digit_count_ == 0 && !prefixed_) {
+      for (const RadixLetter sigil : forms.sigils) {
+        if (c == sigil.letter) {
+          radix_ = sigil.radix;
+          prefixed_ = true;  // ca65's $1F: the sigil stands where 0x would
+          return true;
+        }
+      }
     }
     if (digit_count_ == 1 && magnitude_ == 0 && !prefixed_) {
       for (const RadixLetter prefix : forms.prefixes) {

@@ -158,6 +158,8 @@ struct CpuRow {
   unsigned size_bits = 64;   ///< The width of size_t, and of NAME_len: 16, 32 or 64.
   std::span<const Unit> units{};
   std::string_view lacking{};  ///< Why its tools lack the syntaxes it has no unit in, if not plain.
+  /// Its GNU as ends a statement at ';', as on x86, ARM and MIPS; the AVR's starts a comment.
+  bool semicolon_separates = true;
 };
 
 }  // namespace offsetdb

@@ -316,17 +316,20 @@ inline constexpr CpuRow cpu_rows[] = {
      .name = "6502",
      .registers = {.fixed = "a x y"},
      .size_bits = 16,
-     .units = units::mos6502_units},
+     .units = units::mos6502_units,
+     .semicolon_separates = false},
     {.cpu = Cpu::z80,
      .name = "z80",
      .registers = {.fixed = "a b c d e h l i r af bc de hl ix iy ixh ixl iyh iyl sp pc"},
      .size_bits = 16,
-     .units = units::z80_units},
+     .units = units::z80_units,
+     .semicolon_separates = false},
     {.cpu = Cpu::avr,
      .name = "avr",
      .registers = {.fixed = "x y z", .numbered = "r31"},
      .size_bits = 16,
-     .units = units::avr_units},
+     .units = units::avr_units,
+     .semicolon_separates = false},
 };
 
 inline constexpr std::size_t syntax_count = std::size(syntax_rows);
@@ -418,6 +421,14 @@ constexpr bool names_are_distinct() noexcept {
 
 }  // namespace detail
 
+// The reader's errors name a syntax's data directive as its listings are written.
+static_assert(std::all_of(std::begin(syntax_rows), std::end(syntax_rows),
+                          [](const SyntaxRow& row) {
+                            return row.forms->grammar == Grammar::c ||
+                                   row.layout.head.find(row.forms->a_directive) !=
+                                       std::string_view::npos;
+                          }),
+              "an error names a data directive other than the one its syntax's listings use");
 static_assert(detail::rows_are_complete(),
               "a row is missing, out of the enumeration's order or without a field it needs");
 static_assert(detail::names_are_distinct(), "two targets share a name");
