@@ -32,7 +32,7 @@ Reading read_by(ValuePath path, std::string_view listing, std::size_t piece,
                 std::optional<Syntax> syntax, std::string_view label) {
   ListingReader reader(syntax, label, path);
   Reading reading;
-  std::string out(piece + 1, '\0');
+  std::string out(piece + ListingReader::slack, '\0');
   auto* into = reinterpret_cast<unsigned char*>(out.data());
   for (std::size_t at = 0; at < listing.size() && !reader.failed(); at += piece) {
     const std::size_t got = reader.read(listing.substr(at, piece), into);
@@ -199,8 +199,8 @@ TEST(listing_test, reader_stops_where_a_listing_stops_making_sense) {
       {".ascii \"a\\", 1, 11, "a closing quote"},
       {".byte '", 1, 8, "a character"},
       {".byte '\\101", 1, 9,
-       "a simple escape such as \\n (GNU as reads the digits after '\\1 or '\\x as more digits "
-       "of the value)"},
+       "a simple escape such as \\n (GNU as reads '\\0 as the character 0, and '\\101 or "
+       "'\\x41 as a character followed by more digits)"},
       {std::string("\xff\xfeV\0 \0D\0B\0", 10), 1, 1,
        "UTF-8 or ANSI text, not UTF-16: save the listing as UTF-8 or ANSI"},
       {std::string("\xfe\xff\0V", 4), 1, 1,
@@ -210,7 +210,7 @@ TEST(listing_test, reader_stops_where_a_listing_stops_making_sense) {
       {"signed char V[] = {1, 2};\n/* never ends", 2, 14, "the end of the comment, \"*/\""},
       {"signed char V[] = {1, 2};\nconst char *s = \"never ends", 2, 28, "a closing quote"},
       {"signed char V[] = {'ab'};", 1, 22, "a closing quote"},
-      {"signed char V[] = {'\\q'};", 1, 22, "a simple escape such as \\n"},
+      {"signed char V[] = {'\\q'};", 1, 22, "an escape such as \\n, \\101 or \\x41"},
       {"signed char V[] = {1, \\2};", 1, 23, "a value"},
       {"signed char V[] = {1, \\", 1, 23, "a value"},
       {"global V\nV db 1\nW db 2\n", 3, 1,

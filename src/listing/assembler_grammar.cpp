@@ -18,8 +18,13 @@ bool AssemblerGrammar::start_item(char c, Front& front) noexcept {
     return true;
   }
   if (directive_->strings_only ||
-      !(is_digit(c) || c == '-' || c == forms_->character_quote || is_sigil(c))) {
+      !(is_digit(c) || c == '-' || c == forms_->character_quote || is_sigil(c) ||
+        (c == directive_->numbers.immediate && state_ != State::immediate))) {
     return false;
+  }
+  if (c == directive_->numbers.immediate) {
+    state_ = State::immediate;  // sdcc's .db #0x48: the value follows
+    return true;
   }
   start_value(c, front);
   return true;
@@ -69,7 +74,9 @@ void AssemblerGrammar::take(char c, Front& front) noexcept {
       }
       return;
     case State::after_label:
-      if (forms_->name_starts.has(c)) {
+      if (c == ':' && word_size_ == 0 && !double_colon_) {
+        double_colon_ = true;  // sdas's NAME:: makes the label global
+      } else if (forms_->name_starts.has(c)) {
         start_word(c, front);
       } else if (front.program && !is_space_or_tab(c)) {
         skip_line(Owner::none, front);  // "x = 1", a macro's arguments: no data
@@ -88,6 +95,11 @@ void AssemblerGrammar::take(char c, Front& front) noexcept {
         state_ = State::comment;
       } else {
         front.fail(front.column, directive_->strings_only ? "a string" : a_value);
+      }
+      return;
+    case State::immediate:
+      if (!start_item(c, front)) {
+        front.fail(front.column, a_value);
       }
       return;
     case State::sign:
@@ -191,6 +203,9 @@ void AssemblerGrammar::end_line(Front& front, bool statement_only) noexcept {
     case State::sign:
       front.fail(front.column, a_digit);
       break;
+    case State::immediate:
+      front.fail(front.column, a_value);
+      break;
     case State::digits:
       end_value(front);
       continued_ = false;
@@ -264,6 +279,7 @@ void AssemblerGrammar::finish(Front& front) noexcept {
 void AssemblerGrammar::start_word(char c, const Front& front) noexcept {
   item_column_ = front.column;
   word_size_ = 0;
+  double_colon_ = false;
   add_word_char(c);
   state_ = State::word;
 }

@@ -66,6 +66,7 @@ class AssemblerGrammar {
     word,             // in a label or a directive
     after_label,      // blanks between the label and the directive
     after_directive,  // blanks before the first value
+    immediate,        // after sdcc's "#" before a value
     sign,             // a "-" with no digit yet
     digits,           // in a value
     after_value,      // blanks before a comma or the end of the line
@@ -127,6 +128,7 @@ class AssemblerGrammar {
   State state_ = State::line_start;
   bool label_allowed_ = true;  // no directive seen yet
   bool continued_ = false;     // the line before ended in a comma
+  bool double_colon_ = false;  // the label ended in "::"
   char quote_ = 0;
   std::uint8_t character_ = 0;  // a character value's code
   std::uint8_t escape_ = 0;     // the byte of a string's escape, so far

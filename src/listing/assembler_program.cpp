@@ -81,6 +81,10 @@ void AssemblerGrammar::take_data_line(Front& front) noexcept {
   } else if (pending_ != Owner::none) {
     owner = pending_;
     front.define(owner == Owner::wanted, pending_line_, pending_column_);
+  } else if (run_ == Owner::none && front.wanted.empty()) {
+    // Data under no label, without one to look for: the one data definition there is.
+    owner = front.found ? Owner::other : Owner::wanted;
+    front.define(owner == Owner::wanted, front.line, item_column_);
   }
   pending_ = Owner::none;
   if (front.failed) {

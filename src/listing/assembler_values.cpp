@@ -122,12 +122,12 @@ void AssemblerGrammar::take_character(char c, Front& front) noexcept {
       state_ = c == '\\' && directive_->character_escapes ? State::char_escape : State::quote_close;
       return;
     case State::char_escape:
-      // GNU as takes '\101 and '\x41 for the character 1 or x followed by more digits of the
-      // value, as 49 and then 01: no code of one byte.
+      // GNU as takes '\0 for the character 0, 48, and '\101 and '\x41 for the character 1
+      // or x followed by more digits of the value, 4901 and 12041: not the codes C means.
       if (is_digit(c) || c == 'x' || c == 'X') {
         front.fail(front.column,
-                   "a simple escape such as \\n (GNU as reads the digits after '\\1 or '\\x as "
-                   "more digits of the value)");
+                   "a simple escape such as \\n (GNU as reads '\\0 as the character 0, and "
+                   "'\\101 or '\\x41 as a character followed by more digits)");
         return;
       }
       character_ = static_cast<unsigned char>(gas_escaped(c));

@@ -21,8 +21,8 @@ int escaped_byte(char c) noexcept {
       return '\t';
     case 'r':
       return '\r';
-    case '0':
-      return 0;
+    case 'e':
+      return 0x1B;  // gcc's and clang's escape character
     case 'a':
       return '\a';
     case 'b':
@@ -180,6 +180,8 @@ void CGrammar::take(char c, Front& front) noexcept {
       return;
     case State::character:
     case State::character_escape:
+    case State::character_octal:
+    case State::character_hex:
     case State::character_close:
       take_character(c, front);
       return;
@@ -254,7 +256,8 @@ void CGrammar::start_value(char c, Front& front) noexcept {
   }
 }
 
-// A character constant: 'A', or a simple escape such as '\n'.
+// A character constant: 'A', a simple escape such as '\n', or a code in octal, '\101', or in
+// hexadecimal, '\x41', of at most 255, as C reads them.
 void CGrammar::take_character(char c, Front& front) noexcept {
   switch (state_) {
     case State::character:
@@ -268,13 +271,41 @@ void CGrammar::take_character(char c, Front& front) noexcept {
       }
       return;
     case State::character_escape:
-      if (const int byte = escaped_byte(c); byte >= 0) {
+      escape_ = 0;
+      escape_digits_ = 0;
+      if (c >= '0' && c <= '7') {
+        state_ = State::character_octal;
+        take_character(c, front);
+      } else if (c == 'x') {
+        state_ = State::character_hex;
+      } else if (const int byte = escaped_byte(c); byte >= 0) {
         character_ = static_cast<std::uint8_t>(byte);
         state_ = State::character_close;
       } else {
-        front.fail(front.column, "a simple escape such as \\n");
+        front.fail(front.column, "an escape such as \\n, \\101 or \\x41");
       }
       return;
+    case State::character_octal:
+    case State::character_hex: {
+      const bool octal = state_ == State::character_octal;
+      const int digit = octal ? (c >= '0' && c <= '7' ? c - '0' : -1) : digit_value(c, 16);
+      if (digit >= 0 && (!octal || escape_digits_ < 3)) {
+        escape_ = std::min<std::uint32_t>(escape_ * (octal ? 8 : 16) + static_cast<unsigned>(digit),
+                                          0x1000);
+        ++escape_digits_;
+        return;
+      }
+      if (escape_digits_ == 0) {
+        front.fail(front.column, a_digit);  // \x with no digit after it
+      } else if (escape_ > 0xFF) {
+        front.fail(item_column_, "a code of at most \\377 or \\xff");  // gcc: out of range
+      } else {
+        character_ = static_cast<std::uint8_t>(escape_);
+        state_ = State::character_close;
+        take_character(c, front);
+      }
+      return;
+    }
     default:
       if (c != forms_->character_quote) {
         front.fail(front.column, a_closing_quote);
@@ -366,6 +397,8 @@ void CGrammar::finish(Front& front) noexcept {
     case State::quoted:
     case State::character:
     case State::character_escape:
+    case State::character_octal:
+    case State::character_hex:
     case State::character_close:
       front.fail(front.column + 1, a_closing_quote);
       return;

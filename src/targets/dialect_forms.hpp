@@ -51,6 +51,7 @@ struct NumberForms {
   std::uint8_t leading_zero_radix = 10;   ///< Of a value of 0 and more digits, no prefix.
   char unread_prefix = 0;                 ///< One that other syntaxes read, upper case.
   std::string_view a_value_written = {};  ///< What the errors say where it is met.
+  char immediate = 0;                     ///< May stand before a value: sdcc's .db #0x48.
 };
 
 /// How a data directive's strings are written, each of them bytes among its values.
@@ -168,10 +169,11 @@ inline constexpr DataDirective ca65_directives[] = {{".BYTE", ca65_numbers},
 inline constexpr std::string_view ca65_unit_directives[] = {
     ".EXPORT", ".IMPORT", ".IMPORTZP", ".DATA", ".RODATA", ".CODE", ".SEGMENT"};
 
-// sdas's .db: decimal unless a letter after a leading 0 says otherwise.
+// sdas's .db: decimal unless a letter after a leading 0 says otherwise, each value perhaps after
+// the "#" of an immediate value, as sdcc writes them.
 inline constexpr RadixLetter sdas_prefixes[] = {{'X', 16}, {'H', 16}, {'B', 2},
                                                 {'O', 8},  {'Q', 8},  {'D', 10}};
-inline constexpr NumberForms sdas_numbers = {sdas_prefixes, {}, {}, 10};
+inline constexpr NumberForms sdas_numbers = {sdas_prefixes, {}, {}, 10, 0, {}, '#'};
 inline constexpr DataDirective sdas_directives[] = {
     {".DB", sdas_numbers}, {".BYTE", sdas_numbers}, {".FCB", sdas_numbers}};
 inline constexpr std::string_view sdas_unit_directives[] = {".GLOBL", ".AREA", ".MODULE",
