@@ -210,7 +210,7 @@ TEST(listing_test, reader_stops_where_a_listing_stops_making_sense) {
       {"signed char V[] = {1, 2};\n/* never ends", 2, 14, "the end of the comment, \"*/\""},
       {"signed char V[] = {1, 2};\nconst char *s = \"never ends", 2, 28, "a closing quote"},
       {"signed char V[] = {'ab'};", 1, 22, "a closing quote"},
-      {"signed char V[] = {'\\q'};", 1, 22, "an escape such as \\n, \\101 or \\x41"},
+      {"signed char V[] = {'\\q'};", 1, 22, R"(an escape such as \n, \101 or \x41)"},
       {"signed char V[] = {1, \\2};", 1, 23, "a value"},
       {"signed char V[] = {1, \\", 1, 23, "a value"},
       {"global V\nV db 1\nW db 2\n", 3, 1,

@@ -101,7 +101,7 @@ class AssemblerGrammar {
   void take_character(char c, Front& front) noexcept;
   [[nodiscard]] bool is_sigil(char c) const noexcept;
   void take_nasm_escape(char c, Front& front) noexcept;
-  void put_utf8(std::uint32_t code, Front& front) noexcept;
+  static void put_utf8(std::uint32_t code, Front& front) noexcept;
   void end_string(Front& front) noexcept;
   void take_string(char c, Front& front) noexcept;
   void start_word(char c, const Front& front) noexcept;

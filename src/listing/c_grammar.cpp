@@ -282,7 +282,7 @@ void CGrammar::take_character(char c, Front& front) noexcept {
         character_ = static_cast<std::uint8_t>(byte);
         state_ = State::character_close;
       } else {
-        front.fail(front.column, "an escape such as \\n, \\101 or \\x41");
+        front.fail(front.column, R"(an escape such as \n, \101 or \x41)");
       }
       return;
     case State::character_octal:
