@@ -197,7 +197,9 @@ TEST(batch_test, decode_takes_one_listing_out_of_a_whole_program) {
   const Outcome not_c =
       run_program(dir, {.input = std::string(hello_listing), .args = {"-d", "-s", "c"}});
   expect_status(not_c, 1);
-  EXPECT_EQ(not_c.errors, "offsetdb: standard input:1:1: expected a C declaration\n");
+  EXPECT_EQ(not_c.errors,
+            "offsetdb: standard input:1:1: expected a C declaration; it reads as a MASM listing: "
+            "try -s masm, or leave -s out\n");
 }
 
 TEST(batch_test, help_and_version_go_to_standard_output) {
@@ -362,7 +364,8 @@ TEST(batch_test, inputs_that_cannot_be_read_or_decoded_exit_1) {
       {{"-d", "-s", "masm"},
        "signed char V[] = {1};",
        "",
-       "offsetdb: standard input:1:8: expected DB\n"},
+       "offsetdb: standard input:1:8: expected DB; it reads as a C listing: try -s c, or leave -s "
+       "out\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -75,18 +75,25 @@ TEST(decode_test, a_text_without_a_listing_fails_naming_what_was_looked_for) {
   });
 }
 
-// Each syntax's errors name its own data directive, as its listings are written.
+// Each syntax's errors name its own data directive, as its listings are written; stopped before
+// any data, they name the syntax whose listing the text is.
 TEST(decode_test, errors_name_the_directive_of_the_syntax_read) {
   const std::string sdas_listing = "msg:\n\t.db 72,100\n";
+  const std::string sdas = "; it reads as an sdas listing: try -s sdas, or leave -s out\n";
   expect_failures({
-      {{"-d", "-s", "gas"}, sdas_listing, "offsetdb: u:2:2: expected .byte\n"},
-      {{"-d", "-s", "spim"}, sdas_listing, "offsetdb: u:2:2: expected .byte\n"},
-      {{"-d", "-s", "ca65"}, sdas_listing, "offsetdb: u:2:2: expected .byte\n"},
-      {{"-d", "-s", "masm"}, sdas_listing, "offsetdb: u:2:2: expected DB\n"},
-      {{"-d", "-s", "nasm"}, sdas_listing, "offsetdb: u:2:2: expected db\n"},
-      {{"-d", "-s", "sdas"}, hello_listing, "offsetdb: u:1:9: expected .db\n"},
+      {{"-d", "-s", "gas"}, sdas_listing, "offsetdb: u:2:2: expected .byte" + sdas},
+      {{"-d", "-s", "spim"}, sdas_listing, "offsetdb: u:2:2: expected .byte" + sdas},
+      {{"-d", "-s", "ca65"}, sdas_listing, "offsetdb: u:2:2: expected .byte" + sdas},
+      {{"-d", "-s", "masm"}, sdas_listing, "offsetdb: u:2:2: expected DB" + sdas},
+      {{"-d", "-s", "nasm"}, sdas_listing, "offsetdb: u:2:2: expected db" + sdas},
+      {{"-d", "-s", "sdas"},
+       hello_listing,
+       "offsetdb: u:1:9: expected .db; it reads as a MASM listing: try -s masm, or leave -s out\n"},
       {{"-d", "-s", "gas"}, "/* c */", "offsetdb: u:1:1: expected a label or .byte\n"},
       {{"-d"}, sdas_listing + "\t.dx 1\n", "offsetdb: u:3:2: expected DB\n"},
+      // Past the listing's first value the fault is the listing's own.
+      {{"-d", "-s", "nasm"}, "V db 1, x\n", "offsetdb: u:1:9: expected a value\n"},
+      {{"-d", "-s", "ca65"}, "V:\n\t.byte 1\n\t.db 2\n", "offsetdb: u:3:2: expected .byte\n"},
   });
 }
 

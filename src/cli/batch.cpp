@@ -231,6 +231,13 @@ class OtherReadings {
     }
   }
 
+  /// True while one of them makes sense of the text.
+  [[nodiscard]] bool reading() const noexcept {
+    return std::ranges::any_of(readers_, [](const std::optional<ListingReader>& reader) {
+      return reader && !reader->failed();
+    });
+  }
+
   /// Which of them read a listing in the whole text.
   [[nodiscard]] ReadHint hint() const noexcept {
     const auto read = [this](std::size_t i) {
@@ -269,8 +276,8 @@ int run_decode(const Options& options) noexcept {
       options.cpu_given ? std::optional(options.style.cpu) : std::nullopt;
   ListingReader reader(options.syntax_given ? std::optional(options.style.syntax) : std::nullopt,
                        OtherReadings::label_of(options), ListingReader::fastest_value_path(), cpu);
-  // Made only once a first piece shows no listing: a listing that opens the text costs them
-  // nothing.
+  // Made only once a first piece shows no data of a listing: a listing that opens the text costs
+  // them nothing.
   std::optional<OtherReadings> others;
   for (bool first = true;; first = false) {
     const std::ptrdiff_t got = input.read(listing.data(), listing.size());
@@ -283,15 +290,25 @@ int run_decode(const Options& options) noexcept {
     if (!output.write(bytes.data(), size)) {
       return 1;
     }
-    if (first && !reader.has_listing()) {
+    if (first && !reader.has_data()) {
       others.emplace(options, cpu);
-    } else if (reader.has_listing()) {
+    } else if (reader.has_data()) {
       others.reset();
     }
     if (others) {
       others->read(piece, bytes.data());
     }
     if (reader.failed()) {
+      // Stopped before any data of a listing, the text may be another syntax's listing: the others
+      // read on to its end, or until none of them makes sense of it.
+      for (std::ptrdiff_t more = got; others && more > 0 && others->reading();) {
+        more = input.read(listing.data(), listing.size());
+        if (more < 0) {
+          others.reset();
+        } else {
+          others->read({listing.data(), static_cast<std::size_t>(more)}, bytes.data());
+        }
+      }
       report_read_error(input.name(), reader.error(), options.style.label,
                         others ? others->hint() : ReadHint{});
       return 1;

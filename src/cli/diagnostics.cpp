@@ -83,6 +83,7 @@ void report_read_error(std::string_view name, const ReadError& error, std::strin
       write_place(errors, name, error.line, error.column);
       errors.write("expected ");
       errors.write(error.expected);
+      write_hint(errors, hint);
       break;
     case ReadFault::not_found:
       errors.write("offsetdb: ");

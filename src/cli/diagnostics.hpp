@@ -13,15 +13,15 @@ namespace offsetdb {
 /// Says that name failed for reason.
 void report(std::string_view name, std::string_view reason) noexcept;
 
-/// What the other syntaxes made of a text that held no listing in the one read.
+/// What the other syntaxes made of a text in which no listing began in the one read.
 struct ReadHint {
   std::optional<Syntax> reads_as;  ///< The first whose reader found the listing.
   bool without_syntax = false;     ///< The reader that finds out the syntax found it.
 };
 
 /// Says why reading the listing name, for the data under label, failed: where it stopped making
-/// sense and what was expected there, or what became of the label, and where the text held no
-/// listing, which syntax reads one in it.
+/// sense and what was expected there, or what became of the label, and where no listing began
+/// in it, which syntax reads one there.
 void report_read_error(std::string_view name, const ReadError& error, std::string_view label,
                        const ReadHint& hint = {}) noexcept;
 

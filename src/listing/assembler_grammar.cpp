@@ -103,7 +103,8 @@ void AssemblerGrammar::take(char c, Front& front) noexcept {
       }
       return;
     case State::sign:
-      if (digits_.take(c, directive_->numbers, front.column)) {
+      if (digits_.take_sigil(c, directive_->numbers) ||
+          digits_.take(c, directive_->numbers, front.column)) {
         state_ = State::digits;
       } else {
         front.fail(front.column, a_digit);
@@ -347,7 +348,7 @@ void AssemblerGrammar::start_value(char c, const Front& front) noexcept {
   const bool negative = c == '-';
   digits_.start(negative, front.column);
   state_ = negative ? State::sign : State::digits;
-  if (!negative) {
+  if (!negative && !digits_.take_sigil(c, directive_->numbers)) {
     digits_.take(c, directive_->numbers, front.column);
   }
 }

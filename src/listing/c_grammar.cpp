@@ -43,6 +43,10 @@ int escaped_byte(char c) noexcept {
 
 constexpr std::string_view comma_or_brace = "a comma or '}'";
 
+// The longest word that opens a C declaration.
+constexpr std::size_t max_declaration_word =
+    std::ranges::max_element(c_forms.declaration_words, {}, &std::string_view::size)->size();
+
 }  // namespace
 
 // A backslash before a line end splices the two lines into one, before anything else is read:
@@ -103,6 +107,9 @@ void CGrammar::take(char c, Front& front) noexcept {
     case State::word:
       if (forms_->name_chars.has(c)) {
         add_word_char(c);
+        if (strict_ && !word_seen_ && word_size_ > max_declaration_word) {
+          end_word(front);  // longer than any word that opens a declaration: no need to go on
+        }
         return;
       }
       end_word(front);
@@ -227,6 +234,7 @@ void CGrammar::take_brace(char c, Front& front) noexcept {
   if (!front.program) {
     if (!initializer_done_) {
       in_initializer_ = true;
+      front.listed = true;
       state_ = State::gap;
     }
     return;

@@ -76,6 +76,9 @@ class ListingReader {
   /// True once the listing has begun: its label or data found.
   [[nodiscard]] bool has_listing() const noexcept { return front_.listed || front_.found; }
 
+  /// True once the listing's data has begun: a value read, or the wanted label's data found.
+  [[nodiscard]] bool has_data() const noexcept { return front_.values > 0 || front_.found; }
+
   /// True when the listing did not make sense.
   [[nodiscard]] bool failed() const noexcept { return front_.failed; }
 

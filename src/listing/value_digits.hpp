@@ -28,21 +28,25 @@ class ValueDigits {
     column_ = column;
   }
 
-  /// Adds c, at column, to the value when it is one of its digits, its radix prefix, sigil or
+  /// Takes c, before any digit, when it is one of the sigils of forms, which gives the radix:
+  /// ca65's $1F. Apart from take, which every digit of every syntax goes through.
+  bool take_sigil(char c, const NumberForms& forms) noexcept {
+    for (const RadixLetter sigil : forms.sigils) {
+      if (c == sigil.letter && digit_count_ == 0 && !prefixed_) {
+        radix_ = sigil.radix;
+        prefixed_ = true;  // the sigil stands where 0x would
+        return true;
+      }
+    }
+    return false;
+  }
+
+  /// Adds c, at column, to the value when it is one of its digits, its radix prefix or its
   /// suffix in forms.
   bool take(char c, const NumberForms& forms, std::uint64_t column) noexcept {
     using reader_text::upper;
     if (suffixed_) {
       return false;
-    }
-    if (digit_count_ == 0 && !prefixed_) {
-      for (const RadixLetter sigil : forms.sigils) {
-        if (c == sigil.letter) {
-          radix_ = sigil.radix;
-          prefixed_ = true;  // ca65's $1F: the sigil stands where 0x would
-          return true;
-        }
-      }
     }
     if (digit_count_ == 1 && magnitude_ == 0 && !prefixed_) {
       for (const RadixLetter prefix : forms.prefixes) {
