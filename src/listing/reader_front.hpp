@@ -32,7 +32,7 @@ struct Front {
   /// sdcc's: the wanted label written with ram before it may be found with initializer.
   std::string_view ram;
   std::string_view initializer;
-  bool listed = false;          ///< Outside a whole program: a label or data has begun it.
+  bool listed = false;  ///< Outside a whole program: a label, data or an initializer began it.
   std::string_view no_listing;  ///< What the error says when no data is found.
   ReadError unlisted = {ReadFault::not_found, 0, 0, {}, 0};  ///< Why the wanted label held none.
 
