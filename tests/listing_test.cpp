@@ -304,6 +304,17 @@ TEST(listing_test, reader_takes_the_forms_of_the_syntax_named) {
        "V:\n\t.db 0x10, 0b11, 010, 0o17, -1\n\t.byte 1",
        {{16, 3, 10, 15, -1, 1}, 0, 0, {}}},
       {Syntax::sdas, "V: .db 1Fh", {{}, 1, 9, "a comma or the end of the line"}},
+      // The forms of each syntax's own sources, read a byte at a time too: an escape's UTF-8
+      // comes out whole after the pieces its digits came in.
+      {Syntax::nasm,
+       "db `\\U7FFFFFFF\\u00e9\\x41`",
+       {{0xFD, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xC3, 0xA9, 'A'}, 0, 0, {}}},
+      {Syntax::ca65, "V:\n\t.byte $48, %101, -$10, $", {{}, 2, 26, "a digit"}},
+      {Syntax::ca65, "V:\n\t.byte $48, %101, -$10", {{0x48, 5, -16}, 0, 0, {}}},
+      {Syntax::sdas, "\t.area _CODE\n_m::\n\t.db #0x48, #-1, #'a'", {{0x48, -1, 'a'}, 0, 0, {}}},
+      {Syntax::sdas, "V:\n\t.db #", {{}, 2, 7, "a value"}},
+      {Syntax::c, R"(char V[] = {'\x41', '\101', '\0', '\e'};)", {{'A', 'A', 0, 0x1B}, 0, 0, {}}},
+      {Syntax::c, R"(char V[] = {'\x100'};)", {{}, 1, 13, R"(a code of at most \377 or \xff)"}},
       {Syntax::masm, "\xef\xbb", {{}, 1, 1, "a label or DB"}},
       {Syntax::c, "\xef\xbb", {{}, 1, 1, "a value"}},
   };
