@@ -205,8 +205,8 @@ int run_encode(const Options& options) noexcept {
 namespace {
 
 /// The readers of the other syntaxes, and of the one found out, over the same text while the
-/// reader asked for finds no listing in it: where it finds none, the message names one that
-/// does.
+/// reader asked for has read no data in it: where it finds none, or stops making sense first,
+/// the message names one that reads a listing there.
 class OtherReadings {
  public:
   OtherReadings(const Options& options, std::optional<Cpu> cpu) noexcept {
