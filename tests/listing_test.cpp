@@ -307,7 +307,7 @@ TEST(listing_test, reader_takes_the_forms_of_the_syntax_named) {
       // The forms of each syntax's own sources, read a byte at a time too: an escape's UTF-8
       // comes out whole after the pieces its digits came in.
       {Syntax::nasm,
-       "db `\\U7FFFFFFF\\u00e9\\x41`",
+       R"(db `\U7FFFFFFF\u00e9\x41`)",
        {{0xFD, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xC3, 0xA9, 'A'}, 0, 0, {}}},
       {Syntax::ca65, "V:\n\t.byte $48, %101, -$10, $", {{}, 2, 26, "a digit"}},
       {Syntax::ca65, "V:\n\t.byte $48, %101, -$10", {{0x48, 5, -16}, 0, 0, {}}},
