@@ -410,7 +410,10 @@ void AssemblerGrammar::take_semicolon(Front& front) noexcept {
     }
     return;
   }
-  if (skipping()) {
+  // In a whole program, data after a ';' is the listing's only where it goes on with it.
+  const bool others = front.program && state_ == State::line_start && run_ != Owner::wanted &&
+                      pending_ != Owner::wanted;
+  if (skipping() || others) {
     take(';', front);
     return;
   }
