@@ -166,6 +166,12 @@ TEST(decode_forms_test, a_semicolon_before_data_is_refused_where_the_processor_i
       {{"--cpu=avr"}, "V:\n\t.byte 1 ; .byte 2\n", "", "\x01"},
       {{"--cpu=arm"}, "V:\n\t.byte 1 ; .byte 2\n", "", "\x01\x03"},
       {{"--cpu=arm"}, "V:\n\t.byte 1,; .byte 2\n", "offsetdb: u:2:10: expected a value\n", ""},
+      // In a whole program, only where it may go on with the listing.
+      {{"-s", "gas", "-n", "V"}, "\t.data\nA:\t.byte 9\n; .byte 5\nV:\n\t.byte 1\n", "", "\x01"},
+      {{"-s", "gas", "-n", "V"},
+       "\t.data\nV:\n; .byte 5\n\t.byte 1\n",
+       "offsetdb: u:3:1" + message,
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.listing));
