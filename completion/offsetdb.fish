@@ -35,12 +35,12 @@ function __offsetdb_value
 end
 
 # True when the command line so far holds -d (with argument decode), or an option that shapes a
-# listing, which -d refuses: --per-line, --decoder, --cpu.
+# listing, which -d refuses: --per-line, --decoder.
 function __offsetdb_given
     for token in (commandline -opc)[2..]
         if test $argv[1] = decode
             contains -- $token -d --decode; and return 0
-        else if string match -qr -- '^(-c|--per-line|--decoder|--cpu)' $token
+        else if string match -qr -- '^(-c|--per-line|--decoder)' $token
             return 0
         end
     end
@@ -100,7 +100,7 @@ complete -c offsetdb -s c -l per-line -x -n 'not __offsetdb_given decode' -d 'En
 # Each value line describes itself; the description given here is the option's.
 complete -c offsetdb -s s -l syntax -x -a '(__offsetdb_syntaxes)' -d 'Write for the tools of SYNTAX'
 complete -c offsetdb -l decoder -n 'not __offsetdb_given decode' -d 'Write a unit with a routine that decodes the codes'
-complete -c offsetdb -l cpu -x -n 'not __offsetdb_given decode' -a '(__offsetdb_cpus)' -d 'Write the routine for processor NAME'
+complete -c offsetdb -l cpu -x -a '(__offsetdb_cpus)' -d 'Write the routine for processor NAME'
 complete -c offsetdb -s d -l decode -n 'not __offsetdb_given decode; and not __offsetdb_given shape' -d 'Read a listing and write its bytes'
 complete -c offsetdb -l list-targets -d 'Show the processors and the syntaxes of each, and exit'
 complete -c offsetdb -l help -d 'Show the help and exit'

@@ -197,7 +197,9 @@ TEST(batch_test, decode_takes_one_listing_out_of_a_whole_program) {
   const Outcome not_c =
       run_program(dir, {.input = std::string(hello_listing), .args = {"-d", "-s", "c"}});
   expect_status(not_c, 1);
-  EXPECT_EQ(not_c.errors, "offsetdb: standard input:1:1: expected a C declaration\n");
+  EXPECT_EQ(not_c.errors,
+            "offsetdb: standard input:1:1: expected a C declaration; it reads as a MASM listing: "
+            "try -s masm, or leave -s out\n");
 }
 
 TEST(batch_test, help_and_version_go_to_standard_output) {
@@ -277,8 +279,7 @@ TEST(batch_test, usage_errors_exit_2_and_write_nothing) {
        "most 240\n"},
       {{"-o", "out", "text", "more"}, "offsetdb: extra operand 'more'\n"},
       {{"-o", "out", "-d", "-c", "5"},
-       "offsetdb: --per-line, --decoder and --cpu shape a listing; they do not apply to "
-       "--decode\n"},
+       "offsetdb: --per-line and --decoder shape a listing; they do not apply to --decode\n"},
       {{"-o", "out", "--cpu=sparc", "--decoder", "text"},
        "offsetdb: invalid processor 'sparc': x86_64 (amd64), i386, aarch64 (arm64), arm (armhf), "
        "riscv64, i8086 (8086), mips (mipsel), 6502, z80 or avr\n"},
@@ -388,7 +389,8 @@ TEST(batch_test, inputs_that_cannot_be_read_or_decoded_exit_1) {
       {{"-d", "-s", "masm"},
        "signed char V[] = {1};",
        "",
-       "offsetdb: standard input:1:8: expected DB\n"},
+       "offsetdb: standard input:1:8: expected DB; it reads as a C listing: try -s c, or leave -s "
+       "out\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -44,14 +44,15 @@ offers "msg.inc msg.txt" --output = ""
 offers "--output=msg.inc" --output=msg.i
 offers "" -n ms
 offers "" --per-line 1
-# -d refuses --cpu, --decoder and --per-line, and they refuse -d.
-offers "--help --label= --list-targets --output= --syntax= --version -n -o -s" -d -
+# -d refuses --decoder and --per-line, and they refuse -d; --cpu goes with either.
+offers "--cpu= --help --label= --list-targets --output= --syntax= --version -n -o -s" -d -
 offers "--label= --list-targets" --decode --l
 shaping="--cpu= --decoder --help --label= --list-targets --output= --per-line= --syntax= --version -c -n -o -s"
 offers "$shaping" --decoder -
 offers "$shaping" --cpu = arm -c 3 -
+offers "--cpu= --decode --decoder --help --label= --list-targets --output= --per-line= --syntax= --version -c -d -n -o -s" --cpu = arm -
 offers "$shaping" --per-line=3 -
-offers "" --cpu arm -d
+offers "" --per-line 3 -d
 # The processor's syntaxes, and the syntax's processors, however the option is written.
 offers "c gas" --cpu=arm -s ""
 offers "gas" --cpu arm64 -s g

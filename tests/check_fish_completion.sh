@@ -34,11 +34,11 @@ offers "msg.inc msg.txt" "offsetdb ms"
 offers "--output=msg.inc --output=msg.txt" "offsetdb --output="
 offers "msg.inc" "offsetdb -o msg.i"
 offers "" "offsetdb -n ms"
-# -d refuses --cpu, --decoder and --per-line, and they refuse -d.
-offers "--help --label --list-targets --output --syntax --version" "offsetdb -d --"
+# -d refuses --decoder and --per-line, and they refuse -d; --cpu goes with either.
+offers "--cpu --help --label --list-targets --output --syntax --version" "offsetdb -d --"
 offers "--cpu --decoder --help --label --list-targets --output --per-line --syntax --version" \
   "offsetdb --decoder --"
-offers "--decoder" "offsetdb --cpu=arm --dec"
+offers "--decode --decoder" "offsetdb --cpu=arm --dec"
 offers "--decoder" "offsetdb -c 3 --dec"
 # The processor's syntaxes, and the syntax's processors, however the option is written.
 offers "c gas" "offsetdb --cpu=arm -s "

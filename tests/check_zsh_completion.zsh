@@ -58,10 +58,11 @@ offers "msg.inc msg.txt" "offsetdb ms"
 offers "msg.inc msg.txt" "offsetdb --output="
 offers "msg.inc" "offsetdb -o msg.i"
 offers "" "offsetdb -n ms"
-# -d refuses --cpu, --decoder and --per-line, and they refuse -d.
+# -d refuses --decoder and --per-line, and they refuse -d; --cpu goes with either.
 offers "--label --list-targets" "offsetdb -d --l"
-offers "" "offsetdb --decode --cpu"
-offers "--decoder" "offsetdb --cpu=arm --dec"
+offers "" "offsetdb --decode --per"
+offers "--cpu" "offsetdb --decode --cpu"
+offers "--decode --decoder" "offsetdb --cpu=arm --dec"
 offers "--decoder" "offsetdb --per-line=3 --dec"
 # The processor's syntaxes, and the syntax's processors, however the option is written.
 offers "c gas" "offsetdb --cpu=arm -s "

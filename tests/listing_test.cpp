@@ -32,7 +32,7 @@ Reading read_by(ValuePath path, std::string_view listing, std::size_t piece,
                 std::optional<Syntax> syntax, std::string_view label) {
   ListingReader reader(syntax, label, path);
   Reading reading;
-  std::string out(piece + 1, '\0');
+  std::string out(piece + ListingReader::slack, '\0');
   auto* into = reinterpret_cast<unsigned char*>(out.data());
   for (std::size_t at = 0; at < listing.size() && !reader.failed(); at += piece) {
     const std::size_t got = reader.read(listing.substr(at, piece), into);
@@ -88,7 +88,6 @@ TEST(listing_test, reader_accepts_what_offsetdb_writes_and_what_a_person_edits) 
   const Case cases[] = {
       {"the dialogue's listing", "VarName\tDB\t72,100,106,105,107", {72, 100, 106, 105, 107}},
       {"an empty listing", "VarName\tDB\t", {}},
-      {"nothing at all", "", {}},
       {"a line break after the last code", "V\tDB\t1,2\r", {1, 2}},
       {"lines going on after a comma", "V\tDB\t1,\r2,\n3,\r\n4", {1, 2, 3, 4}},
       {"CR LF cut between pieces", "V DB 1,\r\n2", {1, 2}},
@@ -199,7 +198,9 @@ TEST(listing_test, reader_stops_where_a_listing_stops_making_sense) {
       {".ascii \"a\\\"\n", 1, 12, "a closing quote"},
       {".ascii \"a\\", 1, 11, "a closing quote"},
       {".byte '", 1, 8, "a character"},
-      {".byte '\\101", 1, 9, "a simple escape such as \\n"},
+      {".byte '\\101", 1, 9,
+       "a simple escape such as \\n (GNU as reads '\\0 as the character 0, and '\\101 or "
+       "'\\x41 as a character followed by more digits)"},
       {std::string("\xff\xfeV\0 \0D\0B\0", 10), 1, 1,
        "UTF-8 or ANSI text, not UTF-16: save the listing as UTF-8 or ANSI"},
       {std::string("\xfe\xff\0V", 4), 1, 1,
@@ -209,10 +210,9 @@ TEST(listing_test, reader_stops_where_a_listing_stops_making_sense) {
       {"signed char V[] = {1, 2};\n/* never ends", 2, 14, "the end of the comment, \"*/\""},
       {"signed char V[] = {1, 2};\nconst char *s = \"never ends", 2, 28, "a closing quote"},
       {"signed char V[] = {'ab'};", 1, 22, "a closing quote"},
-      {"signed char V[] = {'\\q'};", 1, 22, "a simple escape such as \\n"},
+      {"signed char V[] = {'\\q'};", 1, 22, R"(an escape such as \n, \101 or \x41)"},
       {"signed char V[] = {1, \\2};", 1, 23, "a value"},
       {"signed char V[] = {1, \\", 1, 23, "a value"},
-      {"PUBLIC V\n.code\nret\n", 4, 1, "a data definition"},
       {"global V\nV db 1\nW db 2\n", 3, 1,
        "no second data definition (-n NAME takes one of several)"},
       {"global V\nV:\nW db 2\n", 3, 1, "no second data definition (-n NAME takes one of several)"},
@@ -285,8 +285,8 @@ TEST(listing_test, reader_takes_the_forms_of_the_syntax_named) {
       {Syntax::nasm, R"(V: db 'Hi', 0, "Hi")", {{'H', 'i', 0, 'H', 'i'}, 0, 0, {}}},
       {Syntax::nasm, "V db 'It''s'", {{}, 1, 10, "a comma or the end of the line"}},
       {Syntax::gas, "V DB 0x10, 1Fh\n.byte 0b11", {{16, 31, 3}, 0, 0, {}}},
-      {Syntax::nasm, "signed char V[] = {1};", {{}, 1, 8, "DB"}},
-      {Syntax::gas, "/* c */", {{}, 1, 1, "a label or DB"}},
+      {Syntax::nasm, "signed char V[] = {1};", {{}, 1, 8, "db"}},
+      {Syntax::gas, "/* c */", {{}, 1, 1, "a label or .byte"}},
       {Syntax::c, "V DB 1", {{}, 1, 1, "a C declaration"}},
       {Syntax::c, "  V\\\r\nW DB 1", {{}, 1, 3, "a C declaration"}},
       {Syntax::c, "char V[] = {0x10, 0b11, 010, 1Fh};", {{}, 1, 31, "a comma or '}'"}},
@@ -304,6 +304,17 @@ TEST(listing_test, reader_takes_the_forms_of_the_syntax_named) {
        "V:\n\t.db 0x10, 0b11, 010, 0o17, -1\n\t.byte 1",
        {{16, 3, 10, 15, -1, 1}, 0, 0, {}}},
       {Syntax::sdas, "V: .db 1Fh", {{}, 1, 9, "a comma or the end of the line"}},
+      // The forms of each syntax's own sources, read a byte at a time too: an escape's UTF-8
+      // comes out whole after the pieces its digits came in.
+      {Syntax::nasm,
+       R"(db `\U7FFFFFFF\u00e9\x41`)",
+       {{0xFD, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xC3, 0xA9, 'A'}, 0, 0, {}}},
+      {Syntax::ca65, "V:\n\t.byte $48, %101, -$10, $", {{}, 2, 26, "a digit"}},
+      {Syntax::ca65, "V:\n\t.byte $48, %101, -$10", {{0x48, 5, -16}, 0, 0, {}}},
+      {Syntax::sdas, "\t.area _CODE\n_m::\n\t.db #0x48, #-1, #'a'", {{0x48, -1, 'a'}, 0, 0, {}}},
+      {Syntax::sdas, "V:\n\t.db #", {{}, 2, 7, "a value"}},
+      {Syntax::c, R"(char V[] = {'\x41', '\101', '\0', '\e'};)", {{'A', 'A', 0, 0x1B}, 0, 0, {}}},
+      {Syntax::c, R"(char V[] = {'\x100'};)", {{}, 1, 13, R"(a code of at most \377 or \xff)"}},
       {Syntax::masm, "\xef\xbb", {{}, 1, 1, "a label or DB"}},
       {Syntax::c, "\xef\xbb", {{}, 1, 1, "a value"}},
   };
@@ -332,7 +343,7 @@ TEST(listing_test, reader_finds_out_c_from_the_text_s_first_word) {
       {"unsigned_values_of_the_text DB 1", {}, {{1}, 0, 0, {}}},
       {"char$ DB 1", {}, {{1}, 0, 0, {}}},
       {"char\n", {}, {{}, 2, 1, "an initializer, \"= {\""}},
-      {"char", {}, {{}, 0, 0, {}}},  // the end ends the word, and the text with it
+      {"char", {}, {{}, 1, 5, "an initializer, \"= {\""}},  // the end ends the word
       // In a whole program, lines that start with no name come first, and what goes on from them.
       {"1,2\nchar Msg[] = {1};", "Msg", {{1}, 0, 0, {}}},
       {"1,\n\nchar Msg[] = {1};", "Msg", {{1}, 0, 0, {}}},

@@ -79,6 +79,8 @@ TEST(options_test, forms_choose_their_mode_and_values) {
       {{"--decode", "l.inc", "-o", "t"}, Mode::decode, "l.inc", "t", "VarName", 100},
       {{"-do", "t", "l.inc"}, Mode::decode, "l.inc", "t", "VarName", 100},
       {{"-d", "-n", "Msg", "prog.asm"}, Mode::decode, "prog.asm", "", "Msg", 100},
+      // The processor whose GNU as reads the listing: what a ';' after its data is.
+      {{"-d", "--cpu=arm", "-s", "sdas"}, Mode::decode, "-", "", "VarName", 100},
       {{"--lab=L", "--vers"}, Mode::version, "", "", "VarName", 100},  // unique prefixes
       {{"-n", longest}, Mode::dialogue, "", "", longest, 100},
       {{"-c", "0042"}, Mode::dialogue, "", "", "VarName", 42},
@@ -109,7 +111,7 @@ TEST(options_test, usage_errors_name_the_problem) {
       ": x86_64 (amd64), i386, aarch64 (arm64), arm (armhf), riscv64, i8086 (8086), mips "
       "(mipsel), 6502, z80 or avr";
   const std::string shapes =
-      "--per-line, --decoder and --cpu shape a listing; they do not apply to --decode";
+      "--per-line and --decoder shape a listing; they do not apply to --decode";
   struct Case {
     std::vector<std::string> words;
     std::string message;
@@ -267,7 +269,6 @@ TEST(options_test, usage_errors_name_the_problem) {
       {{"--cpu=avr", "-s", "gas", "-n", "r31"},
        "invalid label 'r31': GNU as takes it for a register"},
       {{"--cpu=avr", "-s", "gas", "-n", "Z"}, "invalid label 'Z': GNU as takes it for a register"},
-      {{"-d", "--cpu=arm"}, shapes},
       {{"--cpu=i386", "--decoder", "-n", std::string(240, 'x')},
        "invalid label '" + std::string(240, 'x') +
            "': at most 239 characters in a MASM unit for i386: MASM takes names of at most 247 "
@@ -411,7 +412,9 @@ TEST(options_test, help_lists_the_syntaxes_and_processors_within_80_columns) {
       "                         i386, or with -s gas or c, aarch64, arm, riscv64, avr,\n"
       "                         or with -s nasm, gas or c, i8086, or with -s gas, c or\n"
       "                         spim, mips, or with -s c or ca65, 6502, or with -s c or\n"
-      "                         sdas, z80\n"
+      "                         sdas, z80; with -d, read the listing as NAME's GNU as\n"
+      "                         does, whose ';' after data ends a statement, but on\n"
+      "                         6502, z80 and avr starts a comment\n"
       "  -d, --decode         read a listing from FILE and write its bytes\n"
       "      --list-targets   show the processors and the syntaxes of each, and exit\n";
   EXPECT_NE(usage_text.find(lists), std::string_view::npos) << usage_text;

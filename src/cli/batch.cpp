@@ -204,6 +204,67 @@ int run_encode(const Options& options) noexcept {
   return output.wrote(write_listing_finish(output.fd(), writer)) && output.commit() ? 0 : 1;
 }
 
+namespace {
+
+/// The readers of the other syntaxes, and of the one found out, over the same text while the
+/// reader asked for has read no data in it: where it finds none, or stops making sense first,
+/// the message names one that reads a listing there.
+class OtherReadings {
+ public:
+  OtherReadings(const Options& options, std::optional<Cpu> cpu) noexcept {
+    for (std::size_t i = 0; i <= syntax_count; ++i) {
+      const bool found_out = i == syntax_count;
+      // Without -s, the reader asked for is the one that finds out the syntax.
+      if ((found_out && options.syntax_given) ||
+          (!found_out &&
+           !(options.syntax_given && i == static_cast<std::size_t>(options.style.syntax)))) {
+        readers_[i].emplace(found_out ? std::nullopt : std::optional(static_cast<Syntax>(i)),
+                            label_of(options), ListingReader::fastest_value_path(), cpu);
+      }
+    }
+  }
+
+  /// Reads the next piece, or the end for an empty one, writing the bytes at scratch.
+  void read(std::string_view piece, unsigned char* scratch) noexcept {
+    for (std::optional<ListingReader>& reader : readers_) {
+      if (reader && !reader->failed()) {
+        piece.empty() ? reader->finish(scratch) : reader->read(piece, scratch);
+      }
+    }
+  }
+
+  /// True while one of them makes sense of the text.
+  [[nodiscard]] bool reading() const noexcept {
+    return std::ranges::any_of(readers_, [](const std::optional<ListingReader>& reader) {
+      return reader && !reader->failed();
+    });
+  }
+
+  /// Which of them read a listing in the whole text.
+  [[nodiscard]] ReadHint hint() const noexcept {
+    const auto read = [this](std::size_t i) {
+      return readers_[i] && !readers_[i]->failed() && readers_[i]->has_listing();
+    };
+    ReadHint hint;
+    hint.without_syntax = read(syntax_count);
+    for (std::size_t i = 0; i < syntax_count && !hint.reads_as; ++i) {
+      if (read(i)) {
+        hint.reads_as = static_cast<Syntax>(i);
+      }
+    }
+    return hint;
+  }
+
+  static std::string_view label_of(const Options& options) noexcept {
+    return options.label_given ? std::string_view(options.style.label) : std::string_view();
+  }
+
+ private:
+  std::array<std::optional<ListingReader>, syntax_count + 1> readers_{};
+};
+
+}  // namespace
+
 int run_decode(const Options& options) noexcept {
   BatchInput input(options.input);
   BatchOutput output(options.output);
@@ -211,23 +272,47 @@ int run_decode(const Options& options) noexcept {
     return 1;
   }
   std::array<char, listing_per_piece> listing;
-  std::array<unsigned char, listing_per_piece + 1> bytes;  // a byte held back, and the piece's
-  ListingReader reader(
-      options.syntax_given ? std::optional(options.style.syntax) : std::nullopt,
-      options.label_given ? std::string_view(options.style.label) : std::string_view());
-  for (;;) {
+  // The piece's bytes and what a reader may write past them.
+  std::array<unsigned char, listing_per_piece + ListingReader::slack> bytes;
+  const std::optional<Cpu> cpu =
+      options.cpu_given ? std::optional(options.style.cpu) : std::nullopt;
+  ListingReader reader(options.syntax_given ? std::optional(options.style.syntax) : std::nullopt,
+                       OtherReadings::label_of(options), ListingReader::fastest_value_path(), cpu);
+  // Made only once a first piece shows no data of a listing: a listing that opens the text costs
+  // them nothing.
+  std::optional<OtherReadings> others;
+  for (bool first = true;; first = false) {
     const std::ptrdiff_t got = input.read(listing.data(), listing.size());
     if (got < 0) {
       return 1;
     }
+    const std::string_view piece(listing.data(), static_cast<std::size_t>(got));
     const std::size_t size =
-        got == 0 ? reader.finish(bytes.data())
-                 : reader.read({listing.data(), static_cast<std::size_t>(got)}, bytes.data());
+        got == 0 ? reader.finish(bytes.data()) : reader.read(piece, bytes.data());
     if (!output.write(bytes.data(), size)) {
       return 1;
     }
+    if (first && !reader.has_data()) {
+      others.emplace(options, cpu);
+    } else if (reader.has_data()) {
+      others.reset();
+    }
+    if (others) {
+      others->read(piece, bytes.data());
+    }
     if (reader.failed()) {
-      report_read_error(input.name(), reader.error(), options.style.label);
+      // Stopped before any data of a listing, the text may be another syntax's listing: the others
+      // read on to its end, or until none of them makes sense of it.
+      for (std::ptrdiff_t more = got; others && more > 0 && others->reading();) {
+        more = input.read(listing.data(), listing.size());
+        if (more < 0) {
+          others.reset();
+        } else {
+          others->read({listing.data(), static_cast<std::size_t>(more)}, bytes.data());
+        }
+      }
+      report_read_error(input.name(), reader.error(), options.style.label,
+                        others ? others->hint() : ReadHint{});
       return 1;
     }
     if (got == 0) {

@@ -2,10 +2,13 @@
 // one piece.
 #include "cli/diagnostics.hpp"
 
+#include <iterator>
+
 #include "cli/quoted_name.hpp"
 #include "common/console.hpp"
 #include "common/decimal.hpp"
 #include "common/fd_io.hpp"
+#include "targets/targets.hpp"
 
 namespace offsetdb {
 namespace {
@@ -48,22 +51,55 @@ void write_place(ConsoleOutput& errors, std::string_view name, std::uint64_t lin
   errors.write(": ");
 }
 
+// Each syntax's listing, as a message names it.
+constexpr std::string_view listing_names[] = {
+    "a MASM listing", "a nasm listing", "a GNU as listing", "a C listing",
+    "a SPIM listing", "a ca65 listing", "an sdas listing"};
+static_assert(std::size(listing_names) == syntax_count, "a syntax's listing has no name");
+
+// "; it reads as an sdas listing: try -s sdas, or leave -s out", what reads the text.
+void write_hint(ConsoleOutput& errors, const ReadHint& hint) noexcept {
+  if (hint.reads_as) {
+    errors.write("; it reads as ");
+    errors.write(listing_names[static_cast<std::size_t>(*hint.reads_as)]);
+    errors.write(": try -s ");
+    errors.write(row_of(*hint.reads_as).name);
+    if (hint.without_syntax) {
+      errors.write(", or leave -s out");
+    }
+  } else if (hint.without_syntax) {
+    errors.write("; it reads as a listing without -s: leave -s out");
+  }
+}
+
+// Directives as a message writes them, in lower case.
+void write_lower(ConsoleOutput& errors, std::string_view word) noexcept {
+  char lower[32];
+  std::size_t size = 0;
+  for (const char c : word.substr(0, sizeof lower)) {
+    lower[size++] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  errors.write({lower, size});
+}
+
 }  // namespace
 
-void report_read_error(std::string_view name, const ReadError& error,
-                       std::string_view label) noexcept {
+void report_read_error(std::string_view name, const ReadError& error, std::string_view label,
+                       const ReadHint& hint) noexcept {
   ConsoleOutput errors(standard_error);
   switch (error.fault) {
     case ReadFault::unexpected:
       write_place(errors, name, error.line, error.column);
       errors.write("expected ");
       errors.write(error.expected);
+      write_hint(errors, hint);
       break;
     case ReadFault::not_found:
       errors.write("offsetdb: ");
       write_name(errors, name, false);
       errors.write(": no listing labelled ");
       errors.write(label);
+      write_hint(errors, hint);
       break;
     case ReadFault::defined_again:
       write_place(errors, name, error.line, error.column);
@@ -71,6 +107,32 @@ void report_read_error(std::string_view name, const ReadError& error,
       errors.write(label);
       errors.write(", after the one on line ");
       errors.write(Decimal(error.first_line).view());
+      break;
+    case ReadFault::no_listing:
+      errors.write("offsetdb: ");
+      write_name(errors, name, false);
+      errors.write(": ");
+      errors.write(error.expected);
+      write_hint(errors, hint);
+      break;
+    case ReadFault::room_only:
+      write_place(errors, name, error.line, error.column);
+      errors.write(label);
+      errors.write(" labels no data: ");
+      write_lower(errors, error.expected);
+      errors.write(" reserves room");
+      break;
+    case ReadFault::no_data:
+      write_place(errors, name, error.line, error.column);
+      errors.write(label);
+      errors.write(" labels no data: a statement that defines none follows it");
+      break;
+    case ReadFault::semicolon:
+      write_place(errors, name, error.line, error.column);
+      errors.write(
+          "data after ';', which GNU as takes for the end of a statement on x86, ARM, AArch64, "
+          "RISC-V and MIPS, and for a comment on the AVR: name the processor with --cpu, or "
+          "put the data on a line of its own");
       break;
   }
   errors.write("\n");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "cli/options.hpp"
@@ -16,10 +17,17 @@ void report(std::string_view name, std::string_view reason) noexcept;
 /// for the directory of temporary files that an output written in place needed.
 void report_temporary_directory(std::string_view directory, std::string_view reason) noexcept;
 
+/// What the other syntaxes made of a text in which no listing began in the one read.
+struct ReadHint {
+  std::optional<Syntax> reads_as;  ///< The first whose reader found the listing.
+  bool without_syntax = false;     ///< The reader that finds out the syntax found it.
+};
+
 /// Says why reading the listing name, for the data under label, failed: where it stopped making
-/// sense and what was expected there, or what became of the label.
-void report_read_error(std::string_view name, const ReadError& error,
-                       std::string_view label) noexcept;
+/// sense and what was expected there, or what became of the label, and where no listing began
+/// in it, which syntax reads one there.
+void report_read_error(std::string_view name, const ReadError& error, std::string_view label,
+                       const ReadHint& hint = {}) noexcept;
 
 /// Says what is wrong with the command line and where to learn more.
 void report_usage(const UsageError& error) noexcept;

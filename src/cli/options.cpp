@@ -259,7 +259,7 @@ Options parse_options(int argc, char* argv[]) noexcept {
         }
         options.style.cpu = *cpu;
         cpu_name = optarg;
-        listing_option = true;
+        options.cpu_given = true;
         break;
       }
       case 'd':
@@ -320,8 +320,7 @@ Options parse_options(int argc, char* argv[]) noexcept {
   }
   if (options.mode == Mode::decode) {
     if (listing_option) {
-      return usage_error(
-          "--per-line, --decoder and --cpu shape a listing; they do not apply to --decode");
+      return usage_error("--per-line and --decoder shape a listing; they do not apply to --decode");
     }
     if (options.input == nullptr) {
       options.input = "-";
@@ -353,6 +352,21 @@ constexpr auto syntax_paragraph = make_text([](TextSink& sink) {
 constexpr auto cpu_paragraph = make_text([](TextSink& sink) {
   sink.put("write that routine for processor NAME: ");
   sink.put(view_of(target_texts::cpu_help));
+  sink.put(
+      "; with -d, read the listing as NAME's GNU as does, whose ';' after data ends a "
+      "statement, but on ");
+  std::size_t left = 0;
+  for (const CpuRow& cpu : cpu_rows) {
+    left += cpu.semicolon_separates ? 0 : 1;
+  }
+  for (const CpuRow& cpu : cpu_rows) {
+    if (!cpu.semicolon_separates) {
+      sink.put(cpu.name);
+      --left;
+      sink.put(left > 1 ? ", " : left == 1 ? " and " : "");
+    }
+  }
+  sink.put(" starts a comment");
 });
 
 constexpr auto usage = make_text([](TextSink& sink) {

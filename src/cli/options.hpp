@@ -41,6 +41,7 @@ struct Options {
   const char* input = nullptr;   ///< The FILE operand, "-" for standard input; nullptr when none.
   bool syntax_given = false;     ///< -s named the syntax, which decoding then need not find out.
   bool label_given = false;      ///< -n named the label, which decoding then looks for.
+  bool cpu_given = false;        ///< --cpu named the processor, whose GNU as decoding then reads.
   UsageError error{};            ///< What is wrong, for Mode::usage_error.
 };
 

@@ -10,30 +10,6 @@ namespace offsetdb::reader {
 
 using namespace reader_text;
 
-namespace {
-
-// The byte GNU as takes for a backslash and c in a string, where c starts no number.
-char gas_escaped(char c) noexcept {
-  switch (c) {
-    case 'b':
-      return '\b';
-    case 'f':
-      return '\f';
-    case 'n':
-      return '\n';
-    case 'r':
-      return '\r';
-    case 't':
-      return '\t';
-    case 'v':
-      return '\v';
-    default:
-      return c;  // \\, \" and any other character stand for themselves
-  }
-}
-
-}  // namespace
-
 // Starts the value, or the string, that c opens; false when c opens none.
 bool AssemblerGrammar::start_item(char c, Front& front) noexcept {
   if (directive_->strings.quotes.has(c)) {
@@ -41,76 +17,20 @@ bool AssemblerGrammar::start_item(char c, Front& front) noexcept {
     state_ = State::in_string;
     return true;
   }
-  if (directive_->strings_only || !(is_digit(c) || c == '-' || c == forms_->character_quote)) {
+  if (directive_->strings_only ||
+      !(is_digit(c) || c == '-' || c == forms_->character_quote || is_sigil(c) ||
+        (c == directive_->numbers.immediate && state_ != State::immediate))) {
     return false;
+  }
+  if (c == directive_->numbers.immediate) {
+    state_ = State::immediate;  // sdcc's .db #0x48: the value follows
+    return true;
   }
   start_value(c, front);
   return true;
 }
 
-void AssemblerGrammar::end_string(Front& front) noexcept {
-  if (directive_->strings.zero_after) {
-    *front.out++ = front.code(0);
-  }
-  state_ = State::after_value;
-}
-
-void AssemblerGrammar::take_string(char c, Front& front) noexcept {
-  switch (state_) {
-    case State::string_escape:
-      if (is_digit(c)) {
-        escape_ = static_cast<std::uint8_t>(c - '0');
-        escape_digits_ = 1;
-        state_ = State::string_octal;
-      } else if (c == 'x' || c == 'X') {
-        escape_ = 0;
-        state_ = State::string_hex;
-      } else {
-        *front.out++ = front.code(static_cast<unsigned char>(gas_escaped(c)));
-        state_ = State::in_string;
-      }
-      return;
-    case State::string_octal:
-      // As GNU as reads them: up to three digits, 8 and 9 among them.
-      if (is_digit(c) && escape_digits_ < 3) {
-        escape_ = static_cast<std::uint8_t>(escape_ * 8 + (c - '0'));
-        ++escape_digits_;
-        return;
-      }
-      break;
-    case State::string_hex:
-      if (const int digit = digit_value(c, 16); digit >= 0) {
-        escape_ = static_cast<std::uint8_t>(escape_ * 16 + digit);  // every digit, modulo 256
-        return;
-      }
-      break;
-    case State::string_quote:
-      state_ = State::in_string;
-      if (c == quote_) {
-        *front.out++ = front.code(static_cast<unsigned char>(c));  // 'It''s', as MASM reads it
-        return;
-      }
-      end_string(front);
-      step(c, front);
-      return;
-    default:
-      if (c == quote_ && directive_->strings.doubled_quote) {
-        state_ = State::string_quote;
-      } else if (c == quote_) {
-        end_string(front);
-      } else if (c == '\\' && directive_->strings.escapes) {
-        state_ = State::string_escape;
-      } else {
-        *front.out++ = front.code(static_cast<unsigned char>(c));
-      }
-      return;
-  }
-  *front.out++ = front.code(escape_);  // the escape's digits end before c
-  state_ = State::in_string;
-  take_string(c, front);
-}
-
-void AssemblerGrammar::step(char c, Front& front) noexcept {
+void AssemblerGrammar::take(char c, Front& front) noexcept {
   switch (state_) {
     case State::line_start:
       if (is_space_or_tab(c)) {
@@ -128,6 +48,7 @@ void AssemblerGrammar::step(char c, Front& front) noexcept {
       } else if (forms_->name_starts.has(c)) {
         start_word(c, front);
       } else if (front.program) {
+        line_kind_ = LineKind::closing;  // no word: "[section .data]", a local label "1$:"
         skip_line(Owner::none, front);
         skip(c);
       } else {
@@ -153,7 +74,9 @@ void AssemblerGrammar::step(char c, Front& front) noexcept {
       }
       return;
     case State::after_label:
-      if (forms_->name_starts.has(c)) {
+      if (c == ':' && word_size_ == 0 && !double_colon_) {
+        double_colon_ = true;  // sdas's NAME:: makes the label global
+      } else if (forms_->name_starts.has(c)) {
         start_word(c, front);
       } else if (front.program && !is_space_or_tab(c)) {
         skip_line(Owner::none, front);  // "x = 1", a macro's arguments: no data
@@ -174,8 +97,14 @@ void AssemblerGrammar::step(char c, Front& front) noexcept {
         front.fail(front.column, directive_->strings_only ? "a string" : a_value);
       }
       return;
+    case State::immediate:
+      if (!start_item(c, front)) {
+        front.fail(front.column, a_value);
+      }
+      return;
     case State::sign:
-      if (digits_.take(c, directive_->numbers, front.column)) {
+      if (digits_.take_sigil(c, directive_->numbers) ||
+          digits_.take(c, directive_->numbers, front.column)) {
         state_ = State::digits;
       } else {
         front.fail(front.column, a_digit);
@@ -187,32 +116,9 @@ void AssemblerGrammar::step(char c, Front& front) noexcept {
       }
       return;
     case State::quoted_char:
-      if (c == forms_->character_quote && !directive_->unclosed_character) {
-        front.fail(front.column, a_character);
-        return;
-      }
-      character_ = static_cast<unsigned char>(c);
-      state_ = c == '\\' && directive_->character_escapes ? State::char_escape : State::quote_close;
-      return;
     case State::char_escape:
-      // GNU as reads no number after the backslash as it does in strings.
-      if (is_digit(c) || c == 'x' || c == 'X') {
-        front.fail(front.column, "a simple escape such as \\n");
-        return;
-      }
-      character_ = static_cast<unsigned char>(gas_escaped(c));
-      state_ = State::quote_close;
-      return;
     case State::quote_close:
-      if (c != forms_->character_quote && !directive_->unclosed_character) {
-        front.fail(front.column, a_closing_quote);
-        return;
-      }
-      *front.out++ = front.code(character_);
-      state_ = State::after_value;
-      if (c != forms_->character_quote) {
-        step(c, front);  // 'H, which ends before c
-      }
+      take_character(c, front);
       return;
     case State::after_value:
       if (c == ',') {
@@ -228,8 +134,25 @@ void AssemblerGrammar::step(char c, Front& front) noexcept {
     case State::string_escape:
     case State::string_octal:
     case State::string_hex:
+    case State::string_unicode:
     case State::string_quote:
       take_string(c, front);
+      return;
+    case State::after_semicolon:
+      if (forms_->name_starts.has(c)) {
+        word_size_ = 0;
+        add_word_char(c);
+        state_ = State::semicolon_word;
+      } else if (!is_space_or_tab(c)) {
+        state_ = State::comment;
+      }
+      return;
+    case State::semicolon_word:
+      if (forms_->name_chars.has(c)) {
+        add_word_char(c);
+      } else {
+        end_semicolon_word(front);
+      }
       return;
     case State::skipped:
     case State::skipped_quoted:
@@ -241,7 +164,7 @@ void AssemblerGrammar::step(char c, Front& front) noexcept {
   }
 }
 
-void AssemblerGrammar::end_line(Front& front) noexcept {
+void AssemblerGrammar::end_line(Front& front, bool statement_only) noexcept {
   switch (state_) {
     case State::line_start:
       if (continued_) {
@@ -255,7 +178,7 @@ void AssemblerGrammar::end_line(Front& front) noexcept {
       }
       continued_ = false;
       if (state_ == State::skipped) {
-        end_line(front);
+        end_line(front, statement_only);
         return;
       }
       break;
@@ -281,6 +204,9 @@ void AssemblerGrammar::end_line(Front& front) noexcept {
     case State::sign:
       front.fail(front.column, a_digit);
       break;
+    case State::immediate:
+      front.fail(front.column, a_value);
+      break;
     case State::digits:
       end_value(front);
       continued_ = false;
@@ -301,7 +227,11 @@ void AssemblerGrammar::end_line(Front& front) noexcept {
     case State::string_escape:
     case State::string_octal:
     case State::string_hex:
+    case State::string_unicode:
       front.fail(front.column, a_closing_quote);  // GNU as takes no string across lines
+      break;
+    case State::semicolon_word:
+      end_semicolon_word(front);
       break;
     case State::string_quote:
       end_string(front);
@@ -322,8 +252,10 @@ void AssemblerGrammar::end_line(Front& front) noexcept {
       end_program_line();
     }
     state_ = State::line_start;
-    ++front.line;
-    front.column = 0;
+    if (!statement_only) {
+      ++front.line;
+      front.column = 0;
+    }
   }
 }
 
@@ -340,12 +272,15 @@ void AssemblerGrammar::finish(Front& front) noexcept {
   if (front.program && !front.failed) {
     end_pending_label(front);
     front.finish_program();
+  } else if (!front.failed) {
+    front.finish_listing();
   }
 }
 
 void AssemblerGrammar::start_word(char c, const Front& front) noexcept {
   item_column_ = front.column;
   word_size_ = 0;
+  double_colon_ = false;
   add_word_char(c);
   state_ = State::word;
 }
@@ -360,16 +295,6 @@ void AssemblerGrammar::add_word_char(char c) noexcept {
 std::string_view AssemblerGrammar::word() const noexcept {
   return {word_, std::min(word_size_, sizeof word_)};
 }
-
-namespace {
-
-// Directives are the same in any case; the forms give them in upper case.
-bool same_word(std::string_view text, std::size_t size, std::string_view directive) noexcept {
-  return size == directive.size() && std::equal(text.begin(), text.end(), directive.begin(),
-                                                [](char a, char b) { return upper(a) == b; });
-}
-
-}  // namespace
 
 const DataDirective* AssemblerGrammar::directive() const noexcept {
   for (const DataDirective& directive : forms_->data_directives) {
@@ -399,10 +324,12 @@ void AssemblerGrammar::end_word(char next, Front& front) noexcept {
   }
   if (const DataDirective* const data = directive()) {
     label_allowed_ = false;
+    front.listed = true;
     directive_ = data;
     state_ = State::after_directive;
   } else if (label_allowed_ && (is_space_or_tab(next) || next == ':')) {
     label_allowed_ = false;
+    front.listed = true;
     // After a colon the label may end its line: word_size_ 0 tells end_line so.
     word_size_ = next == ':' ? 0 : word_size_;
     state_ = State::after_label;
@@ -410,109 +337,6 @@ void AssemblerGrammar::end_word(char next, Front& front) noexcept {
     // A label stands only before the first directive: elsewhere the word itself is wrong.
     front.fail(label_allowed_ ? front.column : item_column_, forms_->a_directive);
   }
-}
-
-// In a whole program a line is a label, alone or before a statement; data under a label, data
-// that goes on from the line before, or any other statement.
-void AssemblerGrammar::end_program_word(char next, Front& front) noexcept {
-  if (const DataDirective* const data = directive()) {
-    directive_ = data;
-    take_data_line(front);
-  } else if (label_allowed_ && (is_space_or_tab(next) || next == ':')) {
-    label_owner_ = word_is_wanted(front) ? Owner::wanted : Owner::other;
-    label_line_ = front.line;
-    label_column_ = item_column_;
-    label_allowed_ = false;
-    word_size_ = next == ':' ? 0 : word_size_;
-    state_ = State::after_label;
-  } else {
-    skip_line(Owner::none, front);
-  }
-}
-
-// A line of data: under this line's label, under a label alone on the line before, or going on
-// from the data before it. A label alone followed by another's data defines an empty listing.
-void AssemblerGrammar::take_data_line(Front& front) noexcept {
-  Owner owner = run_ == Owner::none ? Owner::other : run_;
-  if (label_owner_ != Owner::none && pending_ == Owner::wanted) {
-    end_pending_label(front);  // the label alone on the line before has no data
-    if (front.failed) {
-      return;
-    }
-    if (front.wanted.empty()) {
-      label_owner_ = Owner::other;  // the one there is was that
-    }
-  }
-  if (label_owner_ != Owner::none) {
-    owner = label_owner_;
-    front.define(owner == Owner::wanted, label_line_, label_column_);
-  } else if (pending_ != Owner::none) {
-    owner = pending_;
-    front.define(owner == Owner::wanted, pending_line_, pending_column_);
-  }
-  pending_ = Owner::none;
-  if (front.failed) {
-    return;
-  }
-  run_ = owner;
-  if (owner == Owner::wanted) {
-    label_allowed_ = false;
-    state_ = State::after_directive;
-  } else {
-    skip_line(owner, front);
-  }
-}
-
-void AssemblerGrammar::skip_line(Owner owner, Front& front) noexcept {
-  if (owner == Owner::none) {
-    end_pending_label(front);  // a statement: what stood before it has ended
-    run_ = Owner::none;
-  }
-  last_skipped_ = 0;
-  state_ = State::skipped;
-}
-
-// Only a comma at the end of a skipped line matters: the next line then goes on with it.
-void AssemblerGrammar::skip(char c) noexcept {
-  switch (state_) {
-    case State::skipped:
-      if (forms_->string_quotes.has(c)) {
-        quote_ = c;
-        state_ = State::skipped_quoted;
-        last_skipped_ = c;
-      } else if (forms_->comment_starts.has(c)) {
-        state_ = State::skipped_comment;
-      } else if (!is_space_or_tab(c)) {
-        last_skipped_ = c;
-      }
-      return;
-    case State::skipped_quoted:
-      if (c == quote_) {
-        state_ = State::skipped;
-      }
-      return;
-    default:
-      return;
-  }
-}
-
-// The wanted label alone on its line, with no data after it, defines an empty listing.
-void AssemblerGrammar::end_pending_label(Front& front) noexcept {
-  if (pending_ == Owner::wanted) {
-    front.define(true, pending_line_, pending_column_);
-  }
-  pending_ = Owner::none;
-}
-
-bool AssemblerGrammar::skipping() const noexcept {
-  return state_ == State::skipped || state_ == State::skipped_quoted ||
-         state_ == State::skipped_comment;
-}
-
-void AssemblerGrammar::end_program_line() noexcept {
-  skip_continued_ = skipping() && last_skipped_ == ',';
-  label_allowed_ = true;
-  label_owner_ = Owner::none;
 }
 
 void AssemblerGrammar::start_value(char c, const Front& front) noexcept {
@@ -524,9 +348,14 @@ void AssemblerGrammar::start_value(char c, const Front& front) noexcept {
   const bool negative = c == '-';
   digits_.start(negative, front.column);
   state_ = negative ? State::sign : State::digits;
-  if (!negative) {
+  if (!negative && !digits_.take_sigil(c, directive_->numbers)) {
     digits_.take(c, directive_->numbers, front.column);
   }
+}
+
+bool AssemblerGrammar::is_sigil(char c) const noexcept {
+  return std::ranges::any_of(directive_->numbers.sigils,
+                             [c](RadixLetter sigil) { return sigil.letter == c; });
 }
 
 // Takes c into the value, or ends the value before it and goes on in after; false when c is
@@ -550,6 +379,60 @@ void AssemblerGrammar::end_value(Front& front) noexcept {
     return;
   }
   *front.out++ = front.code(end.value);
+}
+
+// A ';' after GNU as's data: on x86, ARM, AArch64, RISC-V and MIPS the end of the statement,
+// on the AVR a comment. Where the processor is not named, a comment, unless data follows it.
+void AssemblerGrammar::take_semicolon(Front& front) noexcept {
+  switch (state_) {
+    case State::comment:
+    case State::quoted_char:
+    case State::char_escape:
+    case State::in_string:
+    case State::string_escape:
+    case State::string_octal:
+    case State::string_hex:
+    case State::string_unicode:
+    case State::skipped_quoted:
+    case State::skipped_comment:
+    case State::after_semicolon:
+    case State::semicolon_word:
+      take(';', front);  // a character, or in a comment
+      return;
+    default:
+      break;
+  }
+  if (semicolon_ == Semicolon::separator) {
+    if (state_ == State::after_comma || (state_ == State::line_start && continued_)) {
+      front.fail(front.column, a_value);  // a statement does not go on past its end
+    } else if (state_ != State::line_start) {
+      end_line(front, true);
+    }
+    return;
+  }
+  // In a whole program, data after a ';' is the listing's only where it goes on with it.
+  const bool others = front.program && state_ == State::line_start && run_ != Owner::wanted &&
+                      pending_ != Owner::wanted;
+  if (skipping() || others) {
+    take(';', front);
+    return;
+  }
+  semicolon_column_ = front.column;
+  take(';', front);
+  if (state_ == State::comment) {
+    state_ = State::after_semicolon;
+  }
+}
+
+// The first word after a ';' whose meaning is unknown: data there is lost or kept as the
+// processor has it.
+void AssemblerGrammar::end_semicolon_word(Front& front) noexcept {
+  if (directive() != nullptr) {
+    front.failed = true;
+    front.error = {ReadFault::semicolon, front.line, semicolon_column_, {}, 0};
+    return;
+  }
+  state_ = State::comment;
 }
 
 }  // namespace offsetdb::reader

@@ -13,18 +13,32 @@
 
 namespace offsetdb::reader {
 
+/// What a ';' after GNU as's data is: a comment, the end of the statement, or unknown where the
+/// processor is not named, since GNU as takes it for either as the processor has it.
+enum class Semicolon : std::uint8_t { comment, separator, unknown };
+
 /// Reads an assembler's listing a byte at a time; its line ends come apart.
 class AssemblerGrammar {
  public:
-  /// A grammar of forms, which define a data directive at least.
-  explicit AssemblerGrammar(const DialectForms& forms) noexcept
-      : forms_(&forms), directive_(&forms.data_directives.front()) {}
+  /// A grammar of forms, which define a data directive at least; semicolon says what a ';'
+  /// after GNU as's data is, where forms read GNU as's.
+  explicit AssemblerGrammar(const DialectForms& forms,
+                            Semicolon semicolon = Semicolon::unknown) noexcept
+      : forms_(&forms),
+        directive_(&forms.data_directives.front()),
+        semicolon_(forms.gas_semicolon ? semicolon : Semicolon::comment) {}
 
   /// Reads c, which ends no line.
-  void step(char c, Front& front) noexcept;
+  void step(char c, Front& front) noexcept {
+    if (c == ';' && semicolon_ != Semicolon::comment && directive_->gas_statement) {
+      take_semicolon(front);
+    } else {
+      take(c, front);
+    }
+  }
 
-  /// Ends the line.
-  void end_line(Front& front) noexcept;
+  /// Ends the line, or at a ';' that separates them, the statement.
+  void end_line(Front& front, bool statement_only = false) noexcept;
 
   /// Ends the listing.
   void finish(Front& front) noexcept;
@@ -52,6 +66,7 @@ class AssemblerGrammar {
     word,             // in a label or a directive
     after_label,      // blanks between the label and the directive
     after_directive,  // blanks before the first value
+    immediate,        // after sdcc's "#" before a value
     sign,             // a "-" with no digit yet
     digits,           // in a value
     after_value,      // blanks before a comma or the end of the line
@@ -64,16 +79,29 @@ class AssemblerGrammar {
     string_escape,    // after a backslash in it
     string_octal,     // in the digits of \101
     string_hex,       // in the digits of \x41
+    string_unicode,   // in the digits of nasm's \u00e9
     string_quote,     // after a quote in it that may be the first of two
     skipped,          // in a line of a whole program that holds none of the listing
     skipped_quoted,   // in a string or character in such a line
     skipped_comment,  // in a comment in such a line
+    after_semicolon,  // blanks after a ';' that may end the statement or start a comment
+    semicolon_word,   // the word after it
   };
+
+  // What a whole program's line begins with, for the label alone on the line before it.
+  enum class LineKind : std::uint8_t { closing, label, room, other };
 
   // Whose data the lines of a whole program hold.
   enum class Owner : std::uint8_t { none, wanted, other };
 
+  void take(char c, Front& front) noexcept;
+  void take_semicolon(Front& front) noexcept;
+  void end_semicolon_word(Front& front) noexcept;
   bool start_item(char c, Front& front) noexcept;
+  void take_character(char c, Front& front) noexcept;
+  [[nodiscard]] bool is_sigil(char c) const noexcept;
+  void take_nasm_escape(char c, Front& front) noexcept;
+  static void put_utf8(std::uint32_t code, Front& front) noexcept;
   void end_string(Front& front) noexcept;
   void take_string(char c, Front& front) noexcept;
   void start_word(char c, const Front& front) noexcept;
@@ -87,6 +115,7 @@ class AssemblerGrammar {
   void skip(char c) noexcept;
   void end_pending_label(Front& front) noexcept;
   void end_program_line() noexcept;
+  void classify_line(char next) noexcept;
   [[nodiscard]] bool skipping() const noexcept;
   void add_word_char(char c) noexcept;
   [[nodiscard]] std::string_view word() const noexcept;
@@ -95,13 +124,17 @@ class AssemblerGrammar {
 
   const DialectForms* forms_;
   const DataDirective* directive_;  // whose values are read
+  Semicolon semicolon_;
   State state_ = State::line_start;
   bool label_allowed_ = true;  // no directive seen yet
   bool continued_ = false;     // the line before ended in a comma
+  bool double_colon_ = false;  // the label ended in "::"
   char quote_ = 0;
   std::uint8_t character_ = 0;  // a character value's code
   std::uint8_t escape_ = 0;     // the byte of a string's escape, so far
   std::uint8_t escape_digits_ = 0;
+  std::uint32_t code_point_ = 0;  // of nasm's \u and \U
+  std::uint64_t semicolon_column_ = 0;
   ValueDigits digits_;
   std::uint64_t item_column_ = 0;
   // A whole program's lines.
@@ -114,6 +147,8 @@ class AssemblerGrammar {
   Owner label_owner_ = Owner::none;  // whose label stands on this line
   std::uint64_t label_line_ = 0;     // where it stands
   std::uint64_t label_column_ = 0;
+  LineKind line_kind_ = LineKind::closing;
+  std::string_view room_word_;  // the directive of a line of room
   std::size_t word_size_ = 0;
   char word_[264] = {};  // the start of the word: any label
 };

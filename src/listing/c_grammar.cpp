@@ -21,8 +21,8 @@ int escaped_byte(char c) noexcept {
       return '\t';
     case 'r':
       return '\r';
-    case '0':
-      return 0;
+    case 'e':
+      return 0x1B;  // gcc's and clang's escape character
     case 'a':
       return '\a';
     case 'b':
@@ -42,6 +42,10 @@ int escaped_byte(char c) noexcept {
 }
 
 constexpr std::string_view comma_or_brace = "a comma or '}'";
+
+// The longest word that opens a C declaration.
+constexpr std::size_t max_declaration_word =
+    std::ranges::max_element(c_forms.declaration_words, {}, &std::string_view::size)->size();
 
 }  // namespace
 
@@ -103,6 +107,9 @@ void CGrammar::take(char c, Front& front) noexcept {
     case State::word:
       if (forms_->name_chars.has(c)) {
         add_word_char(c);
+        if (strict_ && !word_seen_ && word_size_ > max_declaration_word) {
+          end_word(front);  // longer than any word that opens a declaration: no need to go on
+        }
         return;
       }
       end_word(front);
@@ -180,6 +187,8 @@ void CGrammar::take(char c, Front& front) noexcept {
       return;
     case State::character:
     case State::character_escape:
+    case State::character_octal:
+    case State::character_hex:
     case State::character_close:
       take_character(c, front);
       return;
@@ -225,6 +234,7 @@ void CGrammar::take_brace(char c, Front& front) noexcept {
   if (!front.program) {
     if (!initializer_done_) {
       in_initializer_ = true;
+      front.listed = true;
       state_ = State::gap;
     }
     return;
@@ -254,7 +264,8 @@ void CGrammar::start_value(char c, Front& front) noexcept {
   }
 }
 
-// A character constant: 'A', or a simple escape such as '\n'.
+// A character constant: 'A', a simple escape such as '\n', or a code in octal, '\101', or in
+// hexadecimal, '\x41', of at most 255, as C reads them.
 void CGrammar::take_character(char c, Front& front) noexcept {
   switch (state_) {
     case State::character:
@@ -268,13 +279,41 @@ void CGrammar::take_character(char c, Front& front) noexcept {
       }
       return;
     case State::character_escape:
-      if (const int byte = escaped_byte(c); byte >= 0) {
+      escape_ = 0;
+      escape_digits_ = 0;
+      if (c >= '0' && c <= '7') {
+        state_ = State::character_octal;
+        take_character(c, front);
+      } else if (c == 'x') {
+        state_ = State::character_hex;
+      } else if (const int byte = escaped_byte(c); byte >= 0) {
         character_ = static_cast<std::uint8_t>(byte);
         state_ = State::character_close;
       } else {
-        front.fail(front.column, "a simple escape such as \\n");
+        front.fail(front.column, R"(an escape such as \n, \101 or \x41)");
       }
       return;
+    case State::character_octal:
+    case State::character_hex: {
+      const bool octal = state_ == State::character_octal;
+      const int digit = octal ? (c >= '0' && c <= '7' ? c - '0' : -1) : digit_value(c, 16);
+      if (digit >= 0 && (!octal || escape_digits_ < 3)) {
+        escape_ = std::min<std::uint32_t>(escape_ * (octal ? 8 : 16) + static_cast<unsigned>(digit),
+                                          0x1000);
+        ++escape_digits_;
+        return;
+      }
+      if (escape_digits_ == 0) {
+        front.fail(front.column, a_digit);  // \x with no digit after it
+      } else if (escape_ > 0xFF) {
+        front.fail(item_column_, "a code of at most \\377 or \\xff");  // gcc: out of range
+      } else {
+        character_ = static_cast<std::uint8_t>(escape_);
+        state_ = State::character_close;
+        take_character(c, front);
+      }
+      return;
+    }
     default:
       if (c != forms_->character_quote) {
         front.fail(front.column, a_closing_quote);
@@ -366,6 +405,8 @@ void CGrammar::finish(Front& front) noexcept {
     case State::quoted:
     case State::character:
     case State::character_escape:
+    case State::character_octal:
+    case State::character_hex:
     case State::character_close:
       front.fail(front.column + 1, a_closing_quote);
       return;

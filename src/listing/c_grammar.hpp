@@ -47,6 +47,8 @@ class CGrammar {
     quoted,            // in a string or character literal
     character,         // after the quote that opens a character value
     character_escape,  // after its backslash
+    character_octal,   // in the digits of '\101'
+    character_hex,     // in the digits of '\x41'
     character_close,   // before its closing quote
     gap,               // before a value or the closing brace
     sign,              // a "-" or "+" with no digit yet
@@ -79,6 +81,8 @@ class CGrammar {
   bool backslash_ = false;  // the last byte was a backslash, which may splice two lines
   char quote_ = 0;
   std::uint8_t character_ = 0;  // a character value's code
+  std::uint32_t escape_ = 0;    // an escape's value, so far
+  std::uint8_t escape_digits_ = 0;
   ValueDigits digits_;
   std::uint64_t item_line_ = 0;  // where the word began
   std::uint64_t item_column_ = 0;

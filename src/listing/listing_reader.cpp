@@ -61,18 +61,25 @@ constexpr auto decorations = [] {
 }  // namespace
 
 ListingReader::ListingReader(std::optional<Syntax> syntax, std::string_view label,
-                             ValuePath value_path) noexcept
+                             ValuePath value_path, std::optional<Cpu> cpu) noexcept
     : value_path_(has_value_path(value_path) ? value_path : ValuePath::portable),
       a_first_item_(syntax ? forms_of(*syntax).a_first_item
                            : found_out_assembler_forms.a_first_item),
       detector_(found_out_assembler_forms, c_forms),
-      assembler_(assembler_forms(syntax)),
+      assembler_(assembler_forms(syntax), !cpu ? reader::Semicolon::unknown
+                                          : row_of(*cpu).semicolon_separates
+                                              ? reader::Semicolon::separator
+                                              : reader::Semicolon::comment),
       c_(c_forms, syntax.has_value() && label.empty()) {
   if (syntax) {
     grammar_ = forms_of(*syntax).grammar;
   }
+  const DialectForms& forms = assembler_forms(syntax);
   front_.program = !label.empty();
   front_.wanted = label;
+  front_.ram = forms.ram_decoration;
+  front_.initializer = forms.initializer_decoration;
+  front_.no_listing = forms.no_listing;
   const Decorations& names = decorations[syntax ? static_cast<std::size_t>(*syntax) : syntax_count];
   front_.decorations = {names.names.data(), names.count};
 }
@@ -442,18 +449,14 @@ std::size_t ListingReader::finish(unsigned char* out) noexcept {
   if (bom_size_ > 0 && bom_size_ < 3 && !failed()) {
     front_.fail(1, a_first_item_);  // a mark cut short is no text
   } else if (!failed() && !grammar_ && detector_.in_word()) {
-    // The end ends the first word as a line end would, and a C word leaves the end at that.
-    ++front_.column;
-    grammar_ = detector_.pick('\n', false, front_.column);
+    // The end ends the first word as a line end would: a C declaration's word alone is no
+    // listing.
+    grammar_ = detector_.pick('\n', false, front_.column + 1);
     if (grammar_ == Grammar::c) {
       c_.take_first_word(detector_.word(), detector_.word_column(), front_);
-      c_.step('\n', front_);
-      ++front_.line;
-      front_.column = 0;
-      if (front_.program) {
-        front_.finish_program();
-      }
+      c_.finish(front_);
     } else {
+      ++front_.column;
       assembler_.end_line(front_);
       if (!failed()) {
         assembler_.finish(front_);

@@ -5,12 +5,15 @@
 // An assembler's listing is lines: CR, LF or CR LF line ends in any mix, blanks and tabs around
 // items, the label on the first line (with a colon, alone on its line if need be) or none, then
 // DB (in any case) or GNU as's .byte and the values, further lines that start with either, a
-// line ending in a comma that goes on in the next, and ";" or "#" comments. DB values are
-// decimal, or hexadecimal as 0x1F (not for MASM) or 1Fh; .byte values follow C's radix (0x1f,
-// 017); any of them may be a character in single quotes ('A'), and in .byte GNU as's 'A or '\n.
-// GNU as's .ascii, .asciz and .string hold strings, with its escapes. A file that opens with a
-// directive of a unit (PUBLIC, global, section, .data, ...) is read as a whole program: the one
-// data definition in it is the listing. A C listing is the values between the braces of the
+// line ending in a comma that goes on in the next, and ";" or "#" comments (after GNU as's data
+// a ";" ends the statement on most processors). DB values are decimal, or hexadecimal as 0x1F
+// (not for MASM) or 1Fh; .byte values follow C's radix (0x1f, 017), ca65's $1F and %101; any of
+// them may be a character in single quotes ('A'), and in .byte GNU as's 'A or '\n. DB holds
+// strings, nasm's backquoted ones with its escapes; GNU as's .ascii, .asciz and .string hold
+// strings, with its escapes. A file that opens with a directive of a unit (PUBLIC, global,
+// section, .data, ...) is read as a whole program: the one data definition in it is the
+// listing, and a label alone on its line before a section or the like an empty one. A text
+// with neither is no listing. A C listing is the values between the braces of the
 // first "= {" initializer, in C's radix or as character constants, and a NAME_len of 0 when its
 // one value only stands in for an empty array; a backslash before a line end splices the lines.
 // Values run from -128 to 255, each taken modulo 256 as an assembler takes it. A UTF-8 byte-order
@@ -44,11 +47,16 @@ enum class ValuePath : std::uint8_t { avx2, sse2, portable };
 /// Reads one listing, piece by piece.
 class ListingReader {
  public:
+  /// What read writes past a piece's own bytes, and finish at most: a byte held back, or an
+  /// escape's UTF-8 whose digits came in pieces before.
+  static constexpr std::size_t slack = 8;
+
   /// A reader of a listing in syntax, or of one whose syntax it finds out. With a label, it
   /// reads a whole program and takes the data defined under that label; the label must outlive
-  /// the reader.
+  /// the reader. The processor, where known, says what GNU as makes of a ';' after data.
   explicit ListingReader(std::optional<Syntax> syntax = std::nullopt, std::string_view label = {},
-                         ValuePath value_path = fastest_value_path()) noexcept;
+                         ValuePath value_path = fastest_value_path(),
+                         std::optional<Cpu> cpu = std::nullopt) noexcept;
 
   /// True when this build and this processor have path.
   [[nodiscard]] static bool has_value_path(ValuePath path) noexcept;
@@ -57,12 +65,19 @@ class ListingReader {
   [[nodiscard]] static ValuePath fastest_value_path() noexcept;
 
   /// Reads the next piece of the listing and writes the bytes it stands for at out, which has
-  /// room for piece.size() + 1 bytes; returns the count written, up to an error if there is one.
+  /// room for piece.size() + slack bytes; returns the count written, up to an error if there is
+  /// one.
   std::size_t read(std::string_view piece, unsigned char* out) noexcept;
 
-  /// Ends the listing and writes the bytes still held at out, which has room for two; returns
+  /// Ends the listing and writes the bytes still held at out, which has room for slack; returns
   /// the count written.
   std::size_t finish(unsigned char* out) noexcept;
+
+  /// True once the listing has begun: its label or data found.
+  [[nodiscard]] bool has_listing() const noexcept { return front_.listed || front_.found; }
+
+  /// True once the listing's data has begun: a value read, or the wanted label's data found.
+  [[nodiscard]] bool has_data() const noexcept { return front_.values > 0 || front_.found; }
 
   /// True when the listing did not make sense.
   [[nodiscard]] bool failed() const noexcept { return front_.failed; }

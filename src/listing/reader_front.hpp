@@ -29,6 +29,12 @@ struct Front {
   std::uint64_t found_line = 0;
   std::size_t spelling = 0;        ///< Of the label last taken for the wanted one: 0 as given.
   std::size_t found_spelling = 0;  ///< Of the one found.
+  /// sdcc's: the wanted label written with ram before it may be found with initializer.
+  std::string_view ram;
+  std::string_view initializer;
+  bool listed = false;  ///< Outside a whole program: a label, data or an initializer began it.
+  std::string_view no_listing;  ///< What the error says when no data is found.
+  ReadError unlisted = {ReadFault::not_found, 0, 0, {}, 0};  ///< Why the wanted label held none.
 
   /// The byte value stands for at the next position.
   unsigned char code(std::uint32_t value) noexcept {
@@ -56,7 +62,33 @@ struct Front {
         return true;
       }
     }
+    const std::size_t initialized = decorations.size() + 1;
+    if (!ram.empty() && wanted.size() > ram.size() && wanted.starts_with(ram) &&
+        name.size() == initializer.size() + wanted.size() - ram.size() &&
+        name.starts_with(initializer) && name.ends_with(wanted.substr(ram.size())) &&
+        (!found || found_spelling == initialized)) {
+      spelling = initialized;
+      return true;
+    }
     return false;
+  }
+
+  /// The wanted label, at line and column, holds no data: room that directive reserves, or
+  /// with no directive, code or the like. Said when the label is found nowhere else.
+  void hold_none(std::uint64_t at_line, std::uint64_t at_column,
+                 std::string_view directive) noexcept {
+    if (!wanted.empty() && unlisted.fault == ReadFault::not_found) {
+      unlisted = {directive.empty() ? ReadFault::no_data : ReadFault::room_only, at_line, at_column,
+                  directive, 0};
+    }
+  }
+
+  /// The text has ended outside a whole program: it must have begun a listing.
+  void finish_listing() noexcept {
+    if (!failed && !listed) {
+      failed = true;
+      error = {ReadFault::no_listing, line, column, no_listing, 0};
+    }
   }
 
   /// The data of a label begins at line and column: the wanted one's only once, and without a
@@ -82,11 +114,11 @@ struct Front {
     if (failed || found) {
       return;
     }
+    failed = true;
     if (wanted.empty()) {
-      fail(column + 1, "a data definition");
+      error = {ReadFault::no_listing, line, column, no_listing, 0};
     } else {
-      failed = true;
-      error = {ReadFault::not_found, line, column, {}, 0};
+      error = unlisted;
     }
   }
 };

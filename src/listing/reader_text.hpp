@@ -41,6 +41,14 @@ constexpr int digit_value(char c, unsigned radix) noexcept {
   return value >= 0 && static_cast<unsigned>(value) < radix ? value : -1;
 }
 
+/// True when the first size bytes of a word, of which text holds the start, are directive, which
+/// the forms give in upper case: directives are the same in any case.
+inline bool same_word(std::string_view text, std::size_t size,
+                      std::string_view directive) noexcept {
+  return size == directive.size() && std::equal(text.begin(), text.end(), directive.begin(),
+                                                [](char a, char b) { return upper(a) == b; });
+}
+
 /// True when word is one of words.
 inline bool is_one_of(std::string_view word, std::span<const std::string_view> words) noexcept {
   return std::ranges::find(words, word) != words.end();

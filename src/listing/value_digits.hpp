@@ -28,6 +28,18 @@ class ValueDigits {
     column_ = column;
   }
 
+  /// Takes c, before any digit, when it is one of the sigils of forms, which gives the radix:
+  /// ca65's $1F. Apart from take, which every digit of every syntax goes through.
+  bool take_sigil(char c, const NumberForms& forms) noexcept {
+    const auto sigil = std::ranges::find(forms.sigils, c, &RadixLetter::letter);
+    if (sigil == forms.sigils.end() || digit_count_ != 0 || prefixed_) {
+      return false;
+    }
+    radix_ = sigil->radix;
+    prefixed_ = true;  // the sigil stands where 0x would
+    return true;
+  }
+
   /// Adds c, at column, to the value when it is one of its digits, its radix prefix or its
   /// suffix in forms.
   bool take(char c, const NumberForms& forms, std::uint64_t column) noexcept {

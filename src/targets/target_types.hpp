@@ -190,6 +190,8 @@ struct CpuRow {
   unsigned c_data_limit = 0;
   /// Its assemblers' units follow its C's convention, so that C calls them by their names.
   bool units_called_from_c = true;
+  /// Its GNU as ends a statement at ';', as on x86, ARM and MIPS; the AVR's starts a comment.
+  bool semicolon_separates = true;
 };
 
 }  // namespace offsetdb

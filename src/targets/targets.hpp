@@ -337,7 +337,8 @@ inline constexpr CpuRow cpu_rows[] = {
      // cc65 keeps the first 64 characters of a name, so that longer ones no longer match the
      // assembler's.
      .c_tools = 0b0100,
-     .c_name_limit = 64},
+     .c_name_limit = 64,
+     .semicolon_separates = false},
     {.cpu = Cpu::z80,
      .name = "z80",
      .registers = {.fixed = "a b c d e h l i r af bc de hl ix iy ixh ixl iyh iyl sp pc"},
@@ -347,12 +348,14 @@ inline constexpr CpuRow cpu_rows[] = {
      // sdasz80, which keeps 255 characters of a name.
      .c_tools = 0b1000,
      .c_name_limit = 254,
-     .c_data_limit = 246},
+     .c_data_limit = 246,
+     .semicolon_separates = false},
     {.cpu = Cpu::avr,
      .name = "avr",
      .registers = {.fixed = "x y z", .numbered = "r31"},
      .size_bits = 16,
-     .units = units::avr_units},
+     .units = units::avr_units,
+     .semicolon_separates = false},
 };
 
 inline constexpr std::size_t syntax_count = std::size(syntax_rows);
@@ -450,6 +453,14 @@ constexpr bool names_are_distinct() noexcept {
 
 }  // namespace detail
 
+// The reader's errors name a syntax's data directive as its listings are written.
+static_assert(std::all_of(std::begin(syntax_rows), std::end(syntax_rows),
+                          [](const SyntaxRow& row) {
+                            return row.forms->grammar == Grammar::c ||
+                                   row.layout.head.find(row.forms->a_directive) !=
+                                       std::string_view::npos;
+                          }),
+              "an error names a data directive other than the one its syntax's listings use");
 static_assert(detail::rows_are_complete(),
               "a row is missing, out of the enumeration's order or without a field it needs");
 static_assert(detail::names_are_distinct(), "two targets share a name");

@@ -33,17 +33,18 @@ struct Reading {
   offsetdb::ReadError error{};
 };
 
-// Reads listing in pieces of piece bytes, each into a buffer of exactly its size.
+// Reads listing in pieces of piece bytes, each into a buffer of exactly the room the reader may
+// fill: the piece's size and its slack.
 Reading read_pieces(std::string_view listing, std::size_t piece, std::string_view label = {},
                     offsetdb::ValuePath path = offsetdb::ListingReader::fastest_value_path()) {
   offsetdb::ListingReader reader(std::nullopt, label, path);
   Reading reading;
   for (std::size_t at = 0; at < listing.size() && !reader.failed(); at += piece) {
     const std::string_view part = listing.substr(at, piece);
-    std::vector<unsigned char> out(part.size() + 1);
+    std::vector<unsigned char> out(part.size() + offsetdb::ListingReader::slack);
     reading.bytes.append(reinterpret_cast<const char*>(out.data()), reader.read(part, out.data()));
   }
-  unsigned char last[2] = {};
+  unsigned char last[offsetdb::ListingReader::slack] = {};
   if (!reader.failed()) {
     reading.bytes.append(reinterpret_cast<const char*>(last), reader.finish(last));
   }
