@@ -57,7 +57,9 @@ cp "$message" "$example" .
 awk 'file && /^         / { sub(/^ +/, ""); print > file; next } file { exit }
   match($0, /where [^ ]+ reads$/) { file = substr($0, RSTART + 6, RLENGTH - 12) }' "$work/comment"
 PATH=$(dirname "$program"):$PATH sh -c "$unit" || fail "'$unit' failed"
+# A warning of a tool fails it too: an example builds cleanly.
 output=$(sh -c "$build" 2>&1) || fail "'$build' failed: $output"
+[ -z "$output" ] || fail "'$build' said: $output"
 
 # What the run shows, as the text it stands for.
 tool=${run%% *}
