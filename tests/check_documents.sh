@@ -1,8 +1,9 @@
 #!/bin/sh
-# Runs the shell examples of the README, its pages in docs/ and the manual page as a reader would
-# copy them, with the built program first on PATH, in a fresh directory holding the files they name; where a document
-# shows what a command prints, the output must be exactly that. The make rule both documents give
-# must work for file names that make poor labels, and for one with a blank.
+# Runs the shell examples of the README and the manual page, and the fish step of docs/install.md,
+# as a reader would copy them, with the built program first on PATH, in a fresh directory
+# holding the files they name; where a document shows what a command prints, the output must be
+# exactly that. The make rule docs/batch.md and the manual page give must work for file names
+# that make poor labels, and for one with a blank.
 #   check_documents.sh PROGRAM SOURCE_DIR
 set -eu
 program=$(realpath "$1")
