@@ -2,8 +2,8 @@
 # Uses the installed CMake package as a project would: installs the build into a fresh prefix,
 # configures and builds tests/cmake_package against it, runs the result, then changes the text and
 # builds again, which must write the units anew.
-# The README shows the project's CMakeLists.txt: what it shows is what was built.
-#   check_cmake_package.sh CMAKE GENERATOR BUILD_DIR PROJECT_DIR README
+# The page shows the project's CMakeLists.txt: what it shows is what was built.
+#   check_cmake_package.sh CMAKE GENERATOR BUILD_DIR PROJECT_DIR PAGE
 set -eu
 cmake=$1
 generator=$2
@@ -12,7 +12,7 @@ project=$4
 readme=$5
 shown=$(sed -n '/^cmake_minimum_required(VERSION 3.25)$/,/^```$/p' "$readme" | sed '$d')
 built=$(grep -v '^#' "$project/CMakeLists.txt")
-[ "$shown" = "$built" ] || { echo "the README shows another CMakeLists.txt than $project's"; exit 1; }
+[ "$shown" = "$built" ] || { echo "$readme shows another CMakeLists.txt than $project's"; exit 1; }
 [ "$(uname -m)" = x86_64 ] || { echo "the GNU as unit's routine is for x86-64"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,8 +1,9 @@
 #!/bin/sh
-# Runs the shell examples of the README and the manual page as a reader would copy them, with the
-# built program first on PATH, in a fresh directory holding the files they name; where a document
-# shows what a command prints, the output must be exactly that. The make rule both documents give
-# must work for file names that make poor labels, and for one with a blank.
+# Runs the shell examples of the README and the manual page, and the fish step of docs/install.md,
+# as a reader would copy them, with the built program first on PATH, in a fresh directory
+# holding the files they name; where a document shows what a command prints, the output must be
+# exactly that. The make rule docs/batch.md and the manual page give must work for file names
+# that make poor labels, and for one with a blank.
 #   check_documents.sh PROGRAM SOURCE_DIR
 set -eu
 program=$(realpath "$1")
@@ -62,17 +63,17 @@ run_transcripts < "$work/man-examples"
 prepare
 printf '#!/bin/sh\nprintf Hello\n' > "$work/some-command"
 chmod +x "$work/some-command"
-sed -n '/^## From a build or a script/,/^```$/p' "$source_dir/README.md" | sed -n '/^```sh$/,/^```$/p' |
+sed -n '/^## The command line/,/^```$/p' "$source_dir/README.md" | sed -n '/^```sh$/,/^```$/p' |
   grep -v '^```' > "$work/readme-commands"
 while IFS= read -r line; do
   (cd "$work/run" && PATH=$work:$PATH sh -c "$line") > /dev/null || fail "'$line' failed"
   echo "ran: $line"
 done < "$work/readme-commands"
 
-# The make rule, from each document, for names that are no labels as they stand.
-for from in README man; do
-  if [ $from = README ]; then
-    sed -n '/^```make$/,/^```$/p' "$source_dir/README.md" | grep -v '^```' > "$work/Makefile"
+# The make rule, from each document that gives it, for names that are no labels as they stand.
+for from in docs/batch.md man; do
+  if [ $from = docs/batch.md ]; then
+    sed -n '/^```make$/,/^```$/p' "$source_dir/docs/batch.md" | grep -v '^```' > "$work/Makefile"
   else
     sed -n '/^%\.inc: %\.txt$/,/^\.EE$/p' "$source_dir/man/offsetdb.1" | grep -v '^\.EE$' |
       unroff > "$work/Makefile"
@@ -84,20 +85,20 @@ for from in README man; do
   while IFS=: read -r name label; do
     printf 'Hi' > "$work/run/$name.txt"
     make -s -C "$work/run" -f "$work/Makefile" "$name.inc" > /dev/null ||
-      fail "the $from's make rule failed for '$name.txt'"
+      fail "the make rule of $from failed for '$name.txt'"
     printf '%s\tDB\t72,104' "$label" > "$work/expected"
     cmp -s "$work/run/$name.inc" "$work/expected" ||
-      fail "the $from's make rule wrote '$(cat "$work/run/$name.inc")' for '$name.txt'"
+      fail "the make rule of $from wrote '$(cat "$work/run/$name.inc")' for '$name.txt'"
   done < "$work/names"
-  echo "ran: the $from's make rule"
+  echo "ran: the make rule of $from"
 done
-# The README's fish step, after an install into ~/.local, on an account that never ran fish.
-step=$(sed -n '/^- \*\*fish\*\*: `/,/`\.$/p' "$source_dir/README.md" | tr '\n' ' ' |
+# The fish step of docs/install.md, after an install into ~/.local, on an account that never ran fish.
+step=$(sed -n '/^- \*\*fish\*\*: `/,/`\.$/p' "$source_dir/docs/install.md" | tr '\n' ' ' |
   sed -e 's/^- \*\*fish\*\*: `//' -e 's/`\. *$//')
 mkdir -p "$work/home/.local/share/fish/vendor_completions.d"
 cp "$source_dir/completion/offsetdb.fish" "$work/home/.local/share/fish/vendor_completions.d/"
-HOME=$work/home sh -c "$step" || fail "the README's fish step failed: $step"
+HOME=$work/home sh -c "$step" || fail "the fish step of docs/install.md failed: $step"
 cmp -s "$work/home/.config/fish/completions/offsetdb.fish" "$source_dir/completion/offsetdb.fish" ||
-  fail "the README's fish step put no completion where fish looks: $step"
-echo "ran: the README's fish step"
+  fail "the fish step of docs/install.md put no completion where fish looks: $step"
+echo "ran: the fish step of docs/install.md"
 echo "documents: every example runs as shown"

@@ -391,13 +391,6 @@ for mode in "" -delayed_branches; do
 done
 echo "SPIM: $spim_runs runs"
 
-# What the README shows is what was built and run.
-readme=$(cat "$tests/../README.md")
-for example in i8086/hello.asm i8086/hello.s i8086/hello.c mips/hello.s spim/hello.s; do
-  [[ $readme == *$'\n'"$(cat "$examples/$example")"$'\n```'* ]] ||
-    fail "README.md does not show examples/$example"
-done
-
 if [ "$failures" -gt 0 ]; then
   echo "$failures failures; their files are in $work" >&2
   exit 1

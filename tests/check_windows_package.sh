@@ -1,7 +1,7 @@
 #!/bin/sh
-# Checks the Windows package: offsetdb-X.Y.Z-win64.zip holds the program, the README, the
-# licence and the manual as a web page, and nothing else; the program needs only Windows' own
-# DLLs; and, unpacked, it runs under wine.
+# Checks the Windows package: offsetdb-X.Y.Z-win64.zip holds the program, the README and every
+# page of docs/ it leads to, the licence and the manual as a web page, and nothing else; the
+# program needs only Windows' own DLLs; and, unpacked, it runs under wine.
 #   check_windows_package.sh ZIP VERSION WINE
 set -eu
 zip=$1
@@ -9,7 +9,9 @@ version=$2
 wine=$3
 folder=offsetdb-$version-win64
 listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-expected="$folder/LICENSE $folder/README.md $folder/offsetdb.exe $folder/offsetdb.html "
+pages=$(cd "$(dirname "$0")/.." && ls docs/*.md)
+expected=$(printf '%s\n' "$folder/LICENSE" "$folder/README.md" "$folder/docs/" "$folder/offsetdb.exe" \
+  "$folder/offsetdb.html" $(printf "$folder/%s\n" $pages) | sort | tr '\n' ' ')
 [ "$listing" = "$expected" ] || { echo "the package holds '$listing', not '$expected'"; exit 1; }
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT

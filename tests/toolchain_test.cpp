@@ -1,7 +1,7 @@
 // Listings of every syntax, written by the built program, read by the tools of that syntax at
 // every length: the bytes each tool produces are the codes. And the units --decoder writes,
 // assembled or compiled, linked with a C driver that calls their routine, and run: they print
-// the text back. The example programs the README shows are built and run the same way.
+// the text back.
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
@@ -180,19 +180,6 @@ TEST(listing_test, every_syntax_has_a_tool_that_reads_it) {
                             }))
         << "no tool reads the listings of " << syntax.name;
   }
-}
-
-// An example program: the unit offsetdb writes with the options, the commands that build
-// {dir}/hello from it, and what runs hello on this machine.
-struct Linking {
-  const char* name;
-  std::vector<std::string> options;
-  std::vector<Command> commands;
-  std::vector<std::string> run = {};
-};
-
-void PrintTo(const Linking& linking, std::ostream* out) {
-  *out << linking.name;
 }
 
 // The units no C driver calls here, which tests/check_dos_mips.sh proves under dosbox and spim:
@@ -426,95 +413,6 @@ TEST(decoder_test, units_for_32_bit_windows_carry_the_names_its_c_gives) {
     }
   }
 }
-
-// The README's example programs, built as their first lines say.
-const Linking examples[] = {
-    {"nasm",
-     {"-s", "nasm", "--decoder", "-n", "msg", "-o", "msg.asm"},
-     {{"nasm", "-f", "elf64", "-o", "{dir}/msg.o", "{dir}/msg.asm"},
-      {"nasm", "-f", "elf64", "-o", "{dir}/hello.o", "{examples}/nasm/hello.asm"},
-      {"ld", "--fatal-warnings", "-o", "{dir}/hello", "{dir}/hello.o", "{dir}/msg.o"}}},
-    {"gas",
-     {"-s", "gas", "--decoder", "-n", "msg", "-o", "msg.s"},
-     {{"as", "-o", "{dir}/msg.o", "{dir}/msg.s"},
-      {"as", "-o", "{dir}/hello.o", "{examples}/gas/hello.s"},
-      {"ld", "--fatal-warnings", "-o", "{dir}/hello", "{dir}/hello.o", "{dir}/msg.o"}}},
-    {"masm",
-     {"--decoder", "-n", "msg", "-o", "msg.asm"},
-     {{"llvm-ml-14", "-m64", "/c", "/Fo{dir}/msg.obj", "{dir}/msg.asm"},
-      {"objcopy", "-O", "elf64-x86-64", "{dir}/msg.obj", "{dir}/msg.o"},
-      {"cc", "-z", "noexecstack", "-o", "{dir}/hello", "{examples}/masm/hello.c", "{dir}/msg.o"}}},
-    {"c",
-     {"-s", "c", "--decoder", "-n", "msg", "-o", "msg.c"},
-     {{"cc", "-o", "{dir}/hello", "{examples}/c/hello.c", "{dir}/msg.c"}}},
-    {"i386",
-     {"--cpu=i386", "-s", "nasm", "--decoder", "-n", "msg", "-o", "msg.asm"},
-     {{"nasm", "-f", "elf32", "-o", "{dir}/msg.o", "{dir}/msg.asm"},
-      {"nasm", "-f", "elf32", "-o", "{dir}/hello.o", "{examples}/i386/hello.asm"},
-      {"ld", "-m", "elf_i386", "--fatal-warnings", "-o", "{dir}/hello", "{dir}/hello.o",
-       "{dir}/msg.o"}}},
-    {"aarch64",
-     {"--cpu=aarch64", "-s", "gas", "--decoder", "-n", "msg", "-o", "msg.s"},
-     {{"aarch64-linux-gnu-as", "-o", "{dir}/msg.o", "{dir}/msg.s"},
-      {"aarch64-linux-gnu-as", "-o", "{dir}/hello.o", "{examples}/aarch64/hello.s"},
-      {"aarch64-linux-gnu-ld", "--fatal-warnings", "-o", "{dir}/hello", "{dir}/hello.o",
-       "{dir}/msg.o"}},
-     {"qemu-aarch64"}},
-    {"arm",
-     {"--cpu=arm", "-s", "gas", "--decoder", "-n", "msg", "-o", "msg.s"},
-     {{"arm-linux-gnueabihf-as", "-o", "{dir}/msg.o", "{dir}/msg.s"},
-      {"arm-linux-gnueabihf-as", "-o", "{dir}/hello.o", "{examples}/arm/hello.s"},
-      {"arm-linux-gnueabihf-ld", "--fatal-warnings", "-o", "{dir}/hello", "{dir}/hello.o",
-       "{dir}/msg.o"}},
-     {"qemu-arm"}},
-    {"riscv64",
-     {"--cpu=riscv64", "-s", "gas", "--decoder", "-n", "msg", "-o", "msg.s"},
-     {{"riscv64-linux-gnu-as", "-o", "{dir}/msg.o", "{dir}/msg.s"},
-      {"riscv64-linux-gnu-as", "-o", "{dir}/hello.o", "{examples}/riscv64/hello.s"},
-      {"riscv64-linux-gnu-ld", "--fatal-warnings", "-o", "{dir}/hello", "{dir}/hello.o",
-       "{dir}/msg.o"}},
-     {"qemu-riscv64"}},
-};
-
-class example_test : public ::testing::TestWithParam<Linking> {};
-
-TEST_P(example_test, example_prints_its_text) {
-  const Linking& example = GetParam();
-  std::vector<Command> tools = example.commands;
-  if (!example.run.empty()) {
-    tools.push_back(example.run);
-  }
-  if (lacks_tools(tools)) {
-    return;
-  }
-  const TempDir dir;
-  std::vector<std::string> args = example.options;
-  args.emplace_back(OFFSETDB_SOURCE_DIR "/examples/msg.txt");
-  ASSERT_EQ(run_program(dir, {.args = args}).exit_status, 0);
-  run_all(dir, example.commands);
-  Command run = example.run;
-  run.push_back(dir.file("hello"));
-  const ToolRun hello = run_tool(dir, run);
-  EXPECT_EQ(hello.exit_status, 0);
-  EXPECT_EQ(hello.output, read_file(OFFSETDB_SOURCE_DIR "/examples/msg.txt"));
-}
-
-// What the README shows is what was built and run.
-TEST(example_test, readme_shows_the_example_files) {
-  const std::optional<std::string> readme = read_file(OFFSETDB_SOURCE_DIR "/README.md");
-  ASSERT_TRUE(readme);
-  for (const char* file : {"masm/hello.c", "nasm/hello.asm", "gas/hello.s", "c/hello.c",
-                           "i386/hello.asm", "aarch64/hello.s", "arm/hello.s", "riscv64/hello.s",
-                           "6502/hello.c", "z80/hello.c", "avr/hello.c"}) {
-    const std::optional<std::string> example =
-        read_file(std::string(OFFSETDB_SOURCE_DIR "/examples/") + file);
-    ASSERT_TRUE(example) << file;
-    EXPECT_NE(readme->find("\n" + *example + "```\n"), std::string::npos) << file;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(readme, example_test, ::testing::ValuesIn(examples),
-                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace offsetdb::testing

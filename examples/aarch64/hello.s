@@ -2,6 +2,7 @@
 //   offsetdb --cpu=aarch64 -s gas --decoder -n msg -o msg.s msg.txt
 // Build: aarch64-linux-gnu-as -o msg.o msg.s && aarch64-linux-gnu-as -o hello.o hello.s &&
 //        aarch64-linux-gnu-ld -o hello hello.o msg.o
+// Run:   qemu-aarch64 ./hello
         .text
         .globl  _start
 _start: ldr     x0, =msg

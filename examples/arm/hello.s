@@ -2,6 +2,7 @@
 @   offsetdb --cpu=arm -s gas --decoder -n msg -o msg.s msg.txt
 @ Build: arm-linux-gnueabihf-as -o msg.o msg.s && arm-linux-gnueabihf-as -o hello.o hello.s &&
 @        arm-linux-gnueabihf-ld -o hello hello.o msg.o
+@ Run:   qemu-arm ./hello
         .syntax unified
         .text
         .globl  _start

@@ -1,6 +1,7 @@
 /* Prints the text in msg.c, a unit made by
      offsetdb -s c --decoder -n msg -o msg.c msg.txt
-   Build: cc -o hello hello.c msg.c */
+   Build: cc -o hello hello.c msg.c
+   Run:   ./hello */
 #include <stddef.h>
 #include <stdio.h>
 

@@ -1,6 +1,7 @@
 # Prints the text in msg.s, a unit made by
 #   offsetdb -s gas --decoder -n msg -o msg.s msg.txt
 # Build: as -o msg.o msg.s && as -o hello.o hello.s && ld -o hello hello.o msg.o
+# Run:   ./hello
         .text
         .globl  _start
 _start: leaq    msg(%rip), %rdi

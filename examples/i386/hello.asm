@@ -1,6 +1,7 @@
 ; Prints the text in msg.asm, a unit made by
 ;   offsetdb --cpu=i386 -s nasm --decoder -n msg -o msg.asm msg.txt
 ; Build: nasm -f elf32 msg.asm && nasm -f elf32 hello.asm && ld -m elf_i386 -o hello hello.o msg.o
+; Run:   ./hello
         extern  msg, msg_len, msg_decode
         global  _start
         section .text

@@ -1,6 +1,8 @@
 ; Prints the text in msg.asm, a unit made by
 ;   offsetdb --cpu=i8086 -s nasm --decoder -n msg -o msg.asm msg.txt
-; Build: nasm -f bin -o hello.com hello.asm      (it includes msg.asm at its end)
+; It includes msg.asm at its end.
+; Build: nasm -f bin -o hello.com hello.asm
+; Run:   dosbox hello.com
         org     0x100
         bits    16
         cpu     8086

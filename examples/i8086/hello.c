@@ -1,6 +1,7 @@
 /* Prints the text in msg.c, a unit made by
      offsetdb --cpu=i8086 -s c --decoder -n msg -o msg.c msg.txt
-   Build: bcc -ansi -Md -0 -o hello.com hello.c msg.c */
+   Build: bcc -ansi -Md -0 -o hello.com hello.c msg.c
+   Run:   dosbox hello.com */
 #include <stddef.h>
 #include <unistd.h>
 

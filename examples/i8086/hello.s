@@ -2,6 +2,7 @@
 #   offsetdb --cpu=i8086 -s gas --decoder -n msg -o msg.s msg.txt
 # Build: as --32 -o msg.o msg.s && as --32 -o hello.o hello.s &&
 #        ld -m elf_i386 -N -Ttext 0x100 --oformat binary -o hello.com hello.o msg.o
+# Run:   dosbox hello.com
         .code16
         .arch   i8086
         .text

@@ -2,7 +2,8 @@
      offsetdb --decoder -n msg -o msg.asm msg.txt
    Build on Windows: ml64 /c msg.asm && cl hello.c msg.obj
    Build on Linux:   llvm-ml-14 -m64 /c /Fo msg.obj msg.asm &&
-                     objcopy -O elf64-x86-64 msg.obj msg.o && cc -z noexecstack -o hello hello.c msg.o */
+                     objcopy -O elf64-x86-64 msg.obj msg.o && cc -z noexecstack -o hello hello.c msg.o
+   Run:   ./hello */
 #include <stddef.h>
 #include <stdio.h>
 

@@ -2,6 +2,7 @@
 #   offsetdb --cpu=mips -s gas --decoder -n msg -o msg.s msg.txt
 # Build: mips-linux-gnu-as -o msg.o msg.s && mips-linux-gnu-as -o hello.o hello.s &&
 #        mips-linux-gnu-ld -o hello hello.o msg.o
+# Run:   qemu-mips ./hello
 # (mipsel-linux-gnu- for little-endian MIPS: the unit is the same.)
         .abicalls
         .option pic0                    # a program, not a library: absolute addresses

@@ -1,6 +1,7 @@
 ; Prints the text in msg.asm, a unit made by
 ;   offsetdb -s nasm --decoder -n msg -o msg.asm msg.txt
 ; Build: nasm -f elf64 msg.asm && nasm -f elf64 hello.asm && ld -o hello hello.o msg.o
+; Run:   ./hello
         extern  msg, msg_len, msg_decode
         global  _start
         section .text

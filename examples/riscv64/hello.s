@@ -2,6 +2,7 @@
 #   offsetdb --cpu=riscv64 -s gas --decoder -n msg -o msg.s msg.txt
 # Build: riscv64-linux-gnu-as -o msg.o msg.s && riscv64-linux-gnu-as -o hello.o hello.s &&
 #        riscv64-linux-gnu-ld -o hello hello.o msg.o
+# Run:   qemu-riscv64 ./hello
         .text
         .globl  _start
 _start: .option push

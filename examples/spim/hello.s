@@ -1,6 +1,8 @@
 # Prints the text in msg.s, a unit made by
 #   offsetdb -s spim --decoder -n msg -o msg.s msg.txt
-# SPIM reads one file: cat msg.s hello.s > program.s && spim -file program.s
+# SPIM reads one file, so the unit and the program are joined into one.
+# Build: cat msg.s hello.s > program.s
+# Run:   spim -file program.s
         .text
         .globl  main
 main:   la      $a0, msg
