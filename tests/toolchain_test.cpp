@@ -396,6 +396,20 @@ TEST(decoder_test, every_unit_has_its_proof) {
   }
 }
 
+// Each processor's example, as its tool record names it, is a file of examples/ whose build line
+// asks offsetdb for that processor's unit (the default processor's need not say so).
+TEST(decoder_test, every_processor_has_its_example) {
+  for (const ToolRecord& record : tool_records) {
+    const std::optional<std::string> example =
+        read_file(OFFSETDB_SOURCE_DIR "/examples/" + std::string(record.example));
+    ASSERT_TRUE(example) << record.example;
+    const std::string cpu = "--cpu=" + std::string(row_of(record.cpu).name);
+    EXPECT_TRUE(example->find(cpu + " ") != std::string::npos ||
+                (record.cpu == Cpu{} && example->find("--cpu=") == std::string::npos))
+        << record.example << " does not build a unit for " << row_of(record.cpu).name;
+  }
+}
+
 // For 32-bit Windows, C's cdecl names begin with "_": the MASM unit spells them so, and the
 // nasm unit gets them from nasm -f win32 --prefix _, as the README says.
 TEST(decoder_test, units_for_32_bit_windows_carry_the_names_its_c_gives) {
