@@ -90,7 +90,8 @@ build() {
     { fail "$what: refused: $(cat "$work/log")"; return; }
   # One character more, written in by hand, where the tool whose limit it is runs here.
   [ -z "${stretch-}" ] || sed -i "s/$label/${label}a/g" "$dir/out"
-  local compiler
+  local compiler x86_bits=32  # MASM's and nasm's units: x86-64's objects, else 32-bit ones
+  [ "${size_bits[$cpu]}" != 64 ] || x86_bits=64
   case $syntax.$unit in
   masm.no)
     { echo .data; cat "$dir/out"; printf '\nEND\n'; } > "$dir/l.asm"
@@ -98,13 +99,13 @@ build() {
     check "$what: yasm" yasm -f bin -o l.bin out ;;
   masm.yes)
     cp "$dir/out" "$dir/u.asm"
-    check "$what: llvm-ml" llvm-ml-14 "-m${size_bits[$cpu]}" /c /Fou.obj u.asm ;;
+    check "$what: llvm-ml" llvm-ml-14 "-m$x86_bits" /c /Fou.obj u.asm ;;
   nasm.no)
     check "$what: nasm" nasm -f bin -w+all -Werror -o l.bin out
     check "$what: yasm" yasm -f bin -o l.bin out
     check "$what: fasm" sh -c 'cp out l.asm && fasm -m 65536 l.asm l.bin' ;;
   nasm.yes)
-    check "$what: nasm" nasm -f "elf${size_bits[$cpu]}" -w+all -Werror -o u.o out ;;
+    check "$what: nasm" nasm -f "elf$x86_bits" -w+all -Werror -o u.o out ;;
   gas.*)
     cp "$dir/out" "$dir/u.S"
     # Kept as .S, through the C preprocessor; both byte orders where the processor has two.
