@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "session.hpp"
+#include "target_lists.hpp"
 #include "targets/targets.hpp"
 #include "test_support.hpp"
 
@@ -127,18 +128,21 @@ TEST(batch_test, decode_reads_every_unit_it_writes) {
   }
 }
 
-// The dialogue saves the unit of the processor the command line names, as encode writes it.
+// The dialogue saves the unit of the processor the command line names, as encode writes it: in
+// the first syntax of each processor's units other than C, whose unit serves every processor,
+// that processor's own, unlike every other's in that syntax.
 TEST(batch_test, dialogue_saves_the_unit_of_the_processor_named) {
-  const std::pair<const char*, const char*> conventions[] = {
-      {"i386", "cdecl"},     {"aarch64", "AAPCS64"},        {"arm", "AAPCS calling"},
-      {"riscv64", "RISC-V"}, {"i8086", "16-bit real mode"}, {"mips", "MIPS o32"},
-      {"avr", "avr-gcc's"},  {"6502", "__fastcall__"},      {"z80", "__sdcccall(1)"}};
-  for (const auto& [cpu, convention] : conventions) {
-    SCOPED_TRACE(cpu);
+  const auto assembler_syntax = [](const CpuRow& cpu) {
+    const auto unit = std::find_if(cpu.units.begin(), cpu.units.end(),
+                                   [](const Unit& u) { return u.syntax != Syntax::c; });
+    return unit == cpu.units.end() ? std::string("c") : std::string(row_of(unit->syntax).name);
+  };
+  for (const CpuRow& cpu : cpu_rows) {
+    SCOPED_TRACE(cpu.name);
     const TempDir dir;
-    const std::string_view name = cpu;
-    const char* syntax = name == "6502" ? "ca65" : name == "z80" ? "sdas" : "gas";
-    const std::vector<std::string> unit = {"--cpu", cpu, "-s", syntax, "--decoder", "-n", "Hi"};
+    const std::string syntax = assembler_syntax(cpu);
+    const std::vector<std::string> unit = {
+        "--cpu", std::string(cpu.name), "-s", syntax, "--decoder", "-n", "Hi"};
     const Outcome saved = run_program(dir, {.input = "Hi there@y\n\n", .args = unit});
     EXPECT_EQ(saved.exit_status, 0);
     EXPECT_EQ(saved.errors, "");
@@ -147,7 +151,14 @@ TEST(batch_test, dialogue_saves_the_unit_of_the_processor_named) {
     const Outcome written = run_program(dir, {.input = "Hi there", .args = encode});
     expect_status(written, 0);
     EXPECT_EQ(read_file(dir.file("Wenlowe.txt")), written.output);
-    EXPECT_NE(written.output.find(convention), std::string::npos);
+    for (const CpuRow& other : cpu_rows) {
+      if (other.cpu != cpu.cpu && supports(other.cpu, *syntax_named(syntax))) {
+        const Outcome others = run_program(dir, {.input = "Hi there",
+                                                 .args = {"--cpu", std::string(other.name), "-s",
+                                                          syntax, "--decoder", "-n", "Hi", "-"}});
+        EXPECT_NE(others.output, written.output) << other.name;
+      }
+    }
   }
 }
 
@@ -247,17 +258,7 @@ TEST(batch_test, list_targets_names_every_processor_and_its_syntaxes) {
   const Outcome listed = run_program(dir, {.args = {"--list-targets"}});
   expect_status(listed, 0);
   EXPECT_EQ(listed.errors, "");
-  EXPECT_EQ(listed.output,
-            "x86_64 (amd64): masm nasm gas c\n"
-            "i386: masm nasm gas c\n"
-            "aarch64 (arm64): gas c\n"
-            "arm (armhf): gas c\n"
-            "riscv64: gas c\n"
-            "i8086 (8086): nasm gas c\n"
-            "mips (mipsel): gas c spim\n"
-            "6502: c ca65\n"
-            "z80: c sdas\n"
-            "avr: gas c\n");
+  EXPECT_EQ(listed.output, target_lines());
   const Outcome nowhere =
       run_program(dir, {.args = {"--list-targets"}, .output_file = "/dev/full"});
   expect_status(nowhere, 1);
@@ -281,8 +282,7 @@ TEST(batch_test, usage_errors_exit_2_and_write_nothing) {
       {{"-o", "out", "-d", "-c", "5"},
        "offsetdb: --per-line and --decoder shape a listing; they do not apply to --decode\n"},
       {{"-o", "out", "--cpu=sparc", "--decoder", "text"},
-       "offsetdb: invalid processor 'sparc': x86_64 (amd64), i386, aarch64 (arm64), arm (armhf), "
-       "riscv64, i8086 (8086), mips (mipsel), 6502, z80 or avr\n"},
+       "offsetdb: invalid processor 'sparc': " + cpu_choices() + "\n"},
       {{"-o", "out", "--cpu=i8086", "-s", "masm", "--decoder", "text"},
        "offsetdb: processor 'i8086' has no MASM unit (only its plain listing, without --decoder, "
        "which MASM, TASM and emu8086 take): write -s nasm, -s gas or -s c instead\n"},
@@ -330,12 +330,17 @@ TEST(batch_test, units_of_16_bit_processors_refuse_a_65536th_code) {
   const std::string most = random_bytes(65535, 3);
   write_file(dir.file("most"), most);
   write_file(dir.file("more"), most + "x");
-  for (const std::vector<std::string>& pair : {std::vector<std::string>{"--cpu=6502", "-s", "ca65"},
-                                               {"--cpu=6502", "-s", "c"},
-                                               {"--cpu=z80", "-s", "sdas"},
-                                               {"--cpu=z80", "-s", "c"},
-                                               {"--cpu=avr", "-s", "gas"},
-                                               {"--cpu=avr", "-s", "c"}}) {
+  std::vector<std::vector<std::string>> pairs;  // every unit of every 16-bit processor
+  for (const CpuRow& cpu : cpu_rows) {
+    for (const Unit& unit : cpu.units) {
+      if (cpu.size_bits == 16) {
+        pairs.push_back(
+            {"--cpu=" + std::string(cpu.name), "-s", std::string(row_of(unit.syntax).name)});
+      }
+    }
+  }
+  ASSERT_FALSE(pairs.empty());
+  for (const std::vector<std::string>& pair : pairs) {
     SCOPED_TRACE(::testing::PrintToString(pair));
     const std::string cpu = pair[0].substr(6);
     std::vector<std::string> unit = pair;

@@ -277,8 +277,12 @@ run gcc -std=c11 -Wall -Wextra -pedantic -Werror -c -o c11.o c89.c
 run g++ -std=c++20 -Wall -Wextra -pedantic -Werror -x c++ -c -o cxx.o c89.c
 run gcc -Wall -Werror -DLABEL=Msg -o program "$tests/decoder_driver.c" \
   "$tests/harness/system_v_x86_64.S" c11.o && ./program > out && same out text "the C unit's text"
-for compiler in i686-linux-gnu-gcc aarch64-linux-gnu-gcc arm-linux-gnueabihf-gcc \
-  riscv64-linux-gnu-gcc; do
+# The other processors' compilers: those their tool records name (targets.tsv, beside the
+# program).
+cross=$("$tests/../tools/target_rows.sh" "$(dirname "$program")/targets.tsv" cpu compiler |
+  sed '/^$/d; /^gcc$/d')
+[ -n "$cross" ] || fail "the C unit: no other processor's compiler in targets.tsv"
+for compiler in $cross; do
   if command -v "$compiler" > /dev/null; then
     run "$compiler" -std=c11 -Wall -Wextra -pedantic -Werror -c -o cross.o c89.c
   fi

@@ -13,6 +13,7 @@ cpus=$(printf '%s\n' "$targets" | sed 's/:.*//; s/[(),]/ /g' | tr ' ' '\n' | sed
   paste -sd' ')
 syntaxes=$(printf '%s\n' "$targets" | sed 's/^[^:]*://' | tr ' ' '\n' | sed '/^$/d' | sort -u |
   paste -sd' ')
+first_cpu=$(printf '%s\n' "$targets" | sed -n '1s/[ :].*//p')
 cd "$(mktemp -d)"
 trap 'rm -rf "$PWD"' EXIT
 touch msg.txt msg.inc
@@ -28,16 +29,14 @@ offers() {  # offers EXPECTED WORD...: completes the last word
 offers "--per-line=" --per
 offers "--decode --decoder" --dec
 offers "gas" -s g
-offers "c ca65 gas masm nasm sdas spim" --syntax ""
+offers "$syntaxes" --syntax ""
 offers "--cpu= --decode --decoder --help --label= --list-targets --output= --per-line= --syntax= --version -c -d -n -o -s" -
 offers "$cpus" --cpu ""
 offers "$syntaxes" -s ""
-offers "6502 8086 aarch64 amd64 arm arm64 armhf avr i386 i8086 mips mipsel riscv64 x86_64 z80" --cpu = ""
-offers "--cpu=arm --cpu=arm64 --cpu=armhf" --cpu=ar
-offers "riscv64" --cpu r
+offers "$cpus" --cpu = ""
 offers "msg.inc msg.txt" msg
 offers "msg.inc" -o msg.i
-offers "c ca65 gas masm nasm sdas spim" --syntax = ""
+offers "$syntaxes" --syntax = ""
 offers "gas" --syntax = g
 offers "--syntax=gas" --syntax=g
 offers "msg.inc msg.txt" --output = ""
@@ -49,28 +48,44 @@ offers "--cpu= --help --label= --list-targets --output= --syntax= --version -n -
 offers "--label= --list-targets" --decode --l
 shaping="--cpu= --decoder --help --label= --list-targets --output= --per-line= --syntax= --version -c -n -o -s"
 offers "$shaping" --decoder -
-offers "$shaping" --cpu = arm -c 3 -
-offers "--cpu= --decode --decoder --help --label= --list-targets --output= --per-line= --syntax= --version -c -d -n -o -s" --cpu = arm -
+offers "$shaping" --cpu = "$first_cpu" -c 3 -
+offers "--cpu= --decode --decoder --help --label= --list-targets --output= --per-line= --syntax= --version -c -d -n -o -s" --cpu = "$first_cpu" -
 offers "$shaping" --per-line=3 -
 offers "" --per-line 3 -d
-# The processor's syntaxes, and the syntax's processors, however the option is written.
-offers "c gas" --cpu=arm -s ""
-offers "gas" --cpu arm64 -s g
-offers "c gas" --cpu = armhf --syntax = ""
-offers "--syntax=c --syntax=gas" --cpu=riscv64 --syntax=
-offers "amd64 i386 x86_64" -s masm --cpu ""
-offers "--cpu=8086 --cpu=amd64 --cpu=i386 --cpu=i8086 --cpu=x86_64" -snasm --cpu=
-offers "riscv64" --syntax = gas --cpu = r
 offers "" -s masm --cpu r
 offers "$cpus" -s "" --cpu ""
-# Every pair --list-targets names, both ways.
+# Every pair --list-targets names, both ways, however the option is written, and the names that
+# begin as each does.
+with_prefix() {  # with_prefix PREFIX WORD...: each WORD after PREFIX
+  [ $# -gt 1 ] || return 0
+  printf -- "$1%s\n" "${@:2}" | paste -sd' '
+}
+starting() {  # starting BEGINNING WORD...: the WORDs that begin with BEGINNING
+  local word
+  for word in "${@:2}"; do [[ $word == "$1"* ]] && echo "$word"; done | paste -sd' '
+}
 while IFS= read -r line; do
+  own=$(printf '%s\n' ${line#*:} | sort | paste -sd' ')
   for cpu in $(printf '%s\n' "${line%%:*}" | tr -d '(),'); do
-    offers "$(printf '%s\n' ${line#*:} | sort | paste -sd' ')" --cpu="$cpu" -s ""
+    # shellcheck disable=SC2086
+    {
+      offers "$own" --cpu="$cpu" -s ""
+      offers "$own" --cpu "$cpu" --syntax = ""
+      offers "$(with_prefix --syntax= $own)" --cpu = "$cpu" --syntax=
+      offers "$(starting "${own:0:1}" $own)" --cpu "$cpu" -s "${own:0:1}"
+      offers "$(starting "${cpu:0:2}" $cpus)" --cpu "${cpu:0:2}"
+      offers "$(with_prefix --cpu= $(starting "${cpu:0:2}" $cpus))" --cpu="${cpu:0:2}"
+    }
   done
 done <<< "$targets"
 for syntax in $syntaxes; do
-  offers "$(printf '%s\n' "$targets" | grep -E ":.* $syntax( |\$)" | sed 's/:.*//' | tr -d '(),' |
-    tr ' ' '\n' | sed '/^$/d' | sort | paste -sd' ')" -s "$syntax" --cpu ""
+  having=$(printf '%s\n' "$targets" | grep -E ":.* $syntax( |\$)" | sed 's/:.*//' | tr -d '(),' |
+    tr ' ' '\n' | sed '/^$/d' | sort | paste -sd' ')
+  # shellcheck disable=SC2086
+  {
+    offers "$having" -s "$syntax" --cpu ""
+    offers "$(with_prefix --cpu= $having)" -s"$syntax" --cpu=
+    offers "$(starting "${having:0:1}" $having)" --syntax = "$syntax" --cpu = "${having:0:1}"
+  }
 done
 echo "bash completion: as expected"

@@ -13,6 +13,7 @@ cpus=$(printf '%s\n' "$targets" | sed 's/:.*//; s/[(),]/ /g' | tr ' ' '\n' | sed
   sed 's/^/--cpu=/' | sort | paste -sd' ')
 syntaxes=$(printf '%s\n' "$targets" | sed 's/^[^:]*://' | tr ' ' '\n' | sed '/^$/d' | sort -u |
   paste -sd' ')
+first_cpu=$(printf '%s\n' "$targets" | sed -n '1s/[ :].*//p')
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -26,8 +27,7 @@ offers "--syntax" "offsetdb --synt"
 offers "$cpus" "offsetdb --cpu="
 offers "$syntaxes" "offsetdb -s "
 offers "--list-targets" "offsetdb --list"
-offers "--syntax=c --syntax=ca65 --syntax=gas --syntax=masm --syntax=nasm --syntax=sdas --syntax=spim" "offsetdb --syntax="
-offers "--cpu=arm --cpu=arm64 --cpu=armhf" "offsetdb --cpu=ar"
+offers "$(printf '%s\n' $syntaxes | sed 's/^/--syntax=/' | paste -sd' ')" "offsetdb --syntax="
 offers "gas" "offsetdb -s g"
 offers "--decode --decoder" "offsetdb --dec"
 offers "msg.inc msg.txt" "offsetdb ms"
@@ -38,25 +38,42 @@ offers "" "offsetdb -n ms"
 offers "--cpu --help --label --list-targets --output --syntax --version" "offsetdb -d --"
 offers "--cpu --decoder --help --label --list-targets --output --per-line --syntax --version" \
   "offsetdb --decoder --"
-offers "--decode --decoder" "offsetdb --cpu=arm --dec"
+offers "--decode --decoder" "offsetdb --cpu=$first_cpu --dec"
 offers "--decoder" "offsetdb -c 3 --dec"
-# The processor's syntaxes, and the syntax's processors, however the option is written.
-offers "c gas" "offsetdb --cpu=arm -s "
-offers "gas" "offsetdb --cpu arm64 -s g"
-offers "--syntax=c --syntax=gas" "offsetdb --cpu=armhf --syntax="
-offers "--cpu=amd64 --cpu=i386 --cpu=x86_64" "offsetdb -s masm --cpu="
-offers "8086 amd64 i386 i8086 x86_64" "offsetdb --syntax=nasm --cpu "
-offers "--cpu=riscv64" "offsetdb -sgas --cpu=r"
-# Every pair --list-targets names, both ways.
+# Every pair --list-targets names, both ways, however the option is written, and the names that
+# begin as each does.
+starting() {  # starting BEGINNING WORD...: the WORDs that begin with BEGINNING
+  beginning=$1
+  shift
+  for word in "$@"; do
+    case $word in "$beginning"*) echo "$word" ;; esac
+  done | paste -sd' '
+}
+cpu_names=$(printf '%s\n' $cpus | sed 's/^--cpu=//')
 printf '%s\n' "$targets" | while IFS= read -r line; do
+  own=$(printf '%s\n' ${line#*:} | sort | paste -sd' ')
+  first=$(printf '%.1s' "$own")
   for cpu in $(printf '%s\n' "${line%%:*}" | tr -d '(),'); do
     # shellcheck disable=SC2086
-    offers "$(printf '%s\n' ${line#*:} | sort | paste -sd' ')" "offsetdb --cpu=$cpu -s "
+    offers "$own" "offsetdb --cpu=$cpu -s "
+    # shellcheck disable=SC2086
+    offers "$(starting "$first" $own)" "offsetdb --cpu $cpu -s $first"
+    offers "$(printf '%s\n' $own | sed 's/^/--syntax=/' | paste -sd' ')" \
+      "offsetdb --cpu=$cpu --syntax="
+    two=$(printf '%.2s' "$cpu")
+    # shellcheck disable=SC2086
+    offers "$(starting "--cpu=$two" $cpus)" "offsetdb --cpu=$two"
   done
 done
 for syntax in $syntaxes; do
-  offers "$(printf '%s\n' "$targets" | grep -E ":.* $syntax( |\$)" | sed 's/:.*//' | tr -d '(),' |
-    tr ' ' '\n' | sed '/^$/d' | sort | paste -sd' ')" "offsetdb -s $syntax --cpu "
+  having=$(printf '%s\n' "$targets" | grep -E ":.* $syntax( |\$)" | sed 's/:.*//' | tr -d '(),' |
+    tr ' ' '\n' | sed '/^$/d' | sort | paste -sd' ')
+  offers "$having" "offsetdb -s $syntax --cpu "
+  offers "$having" "offsetdb --syntax=$syntax --cpu "
+  first=$(printf '%.1s' "$having")
+  # shellcheck disable=SC2086
+  offers "$(starting "--cpu=$first" $(printf '%s\n' $having | sed 's/^/--cpu=/'))" \
+    "offsetdb -s$syntax --cpu=$first"
 done
 # Each value its own description, not the option's.
 described() {  # described EXPECTED LINE: the candidates for LINE with their descriptions
@@ -64,11 +81,26 @@ described() {  # described EXPECTED LINE: the candidates for LINE with their des
   [ "$got" = "$1" ] || { printf "for '%s': offered\n%s\nnot\n%s\n" "$2" "$got" "$1"; exit 1; }
 }
 tab=$(printf '\t')
-described "arm${tab}Processor with gas c
-arm64${tab}Same as aarch64, with gas c
-armhf${tab}Same as arm, with gas c" "offsetdb --cpu ar"
-masm_cpus=$(printf '%s\n' "$targets" | grep -E ': masm( |$)' | cut -d' ' -f1 | sed 's/:$//' |
-  paste -sd' ')
-described "--syntax=masm${tab}Syntax of $masm_cpus" "offsetdb --cpu=i386 --syntax=m"
+# A processor is described with its syntaxes, another of its names as the same as it.
+descriptions=$(printf '%s\n' "$targets" | while IFS= read -r line; do
+  names=$(printf '%s\n' "${line%%:*}" | tr -d '(),')
+  set -- $names
+  printf '%s\tProcessor with%s\n' "$1" "${line#*:}"
+  primary=$1
+  shift
+  for alias in "$@"; do printf '%s\tSame as %s, with%s\n' "$alias" "$primary" "${line#*:}"; done
+done | sort)
+for cpu in $cpu_names; do
+  two=$(printf '%.2s' "$cpu")
+  described "$(printf '%s\n' "$descriptions" | grep "^$two")" "offsetdb --cpu $two"
+done
+syntax_descriptions=$(for syntax in $syntaxes; do
+  of=$(printf '%s\n' "$targets" | grep -E ":.* $syntax( |\$)" | sed 's/[ :(].*//' | paste -sd' ')
+  printf -- '--syntax=%s\tSyntax of %s\n' "$syntax" "$of"
+done | sort)
+for syntax in $syntaxes; do
+  described "$(printf '%s\n' "$syntax_descriptions" | grep -- "^--syntax=$syntax")" \
+    "offsetdb --syntax=$syntax"
+done
 described "--syntax${tab}Write for the tools of SYNTAX" "offsetdb --synt"
 echo "fish completion: as expected"

@@ -16,9 +16,19 @@
 set -uo pipefail
 program=$(realpath "$1")
 source_dir=$(realpath "$2")
+# Each processor's compilers, for C and for a .S file, and its size_t's width, from its row and
+# tool record (targets.tsv, which the build writes beside the program).
+declare -A c_compilers cpp_compilers size_bits cpu_of
+while IFS=$'\t' read -r cpu c cpp bits; do
+  c_compilers[$cpu]=$c cpp_compilers[$cpu]=$cpp size_bits[$cpu]=$bits
+  for compiler in $c; do cpu_of[$compiler]=$cpu; done
+done < <("$source_dir/tools/target_rows.sh" "$(dirname "$program")/targets.tsv" cpu name \
+  c_compilers cpp_compilers size_bits)
+[ "${#c_compilers[@]}" -gt 0 ] || { echo "no processors in targets.tsv" >&2; exit 1; }
+# shellcheck disable=SC2086
 for tool in gcc g++ as ld nasm yasm fasm llvm-ml-14 objcopy spim perl \
-  {i686,aarch64,riscv64,mips,mipsel}-linux-gnu-gcc arm-linux-gnueabihf-gcc \
-  cc65 ca65 cl65 ld65 sdcc sdasz80 sdldz80 avr-gcc avr-as; do
+  $(printf '%s\n' ${c_compilers[@]} ${cpp_compilers[@]} | sort -u) \
+  ca65 cl65 ld65 sdasz80 sdldz80 avr-as; do
   if ! command -v "$tool" > /dev/null; then
     echo "$tool is not installed"
     [ "${CI-}" = true ] && exit 1
@@ -68,6 +78,7 @@ example_build() {
        on && !/&& *$/ { print command; exit }' "$1" | sed 's/  *(.*$//; s/ *\*\/$//'
 }
 
+default_cpu=$("$program" --list-targets | sed -n '1s/[ :].*//p')  # what --cpu is without it
 # build CPU SYNTAX UNIT LABEL: builds the pair's listing (UNIT no) or unit with the label.
 build() {
   local cpu=$1 syntax=$2 unit=$3 label=$4 options=(--cpu="$1" -s "$2")
@@ -79,11 +90,8 @@ build() {
     { fail "$what: refused: $(cat "$work/log")"; return; }
   # One character more, written in by hand, where the tool whose limit it is runs here.
   [ -z "${stretch-}" ] || sed -i "s/$label/${label}a/g" "$dir/out"
-  local gnu=
-  case $cpu in
-  x86_64) gnu=gcc ;; i386 | i8086) gnu=i686-linux-gnu-gcc ;; arm) gnu=arm-linux-gnueabihf-gcc ;;
-  aarch64 | riscv64 | mips) gnu=$cpu-linux-gnu-gcc ;; avr) gnu=avr-gcc ;;
-  esac
+  local compiler x86_bits=32  # MASM's and nasm's units: x86-64's objects, else 32-bit ones
+  [ "${size_bits[$cpu]}" != 64 ] || x86_bits=64
   case $syntax.$unit in
   masm.no)
     { echo .data; cat "$dir/out"; printf '\nEND\n'; } > "$dir/l.asm"
@@ -91,17 +99,17 @@ build() {
     check "$what: yasm" yasm -f bin -o l.bin out ;;
   masm.yes)
     cp "$dir/out" "$dir/u.asm"
-    check "$what: llvm-ml" llvm-ml-14 "$([ "$cpu" = i386 ] && echo -m32 || echo -m64)" /c /Fou.obj u.asm ;;
+    check "$what: llvm-ml" llvm-ml-14 "-m$x86_bits" /c /Fou.obj u.asm ;;
   nasm.no)
     check "$what: nasm" nasm -f bin -w+all -Werror -o l.bin out
     check "$what: yasm" yasm -f bin -o l.bin out
     check "$what: fasm" sh -c 'cp out l.asm && fasm -m 65536 l.asm l.bin' ;;
   nasm.yes)
-    check "$what: nasm" nasm -f "$([ "$cpu" = x86_64 ] && echo elf64 || echo elf32)" -w+all -Werror -o u.o out ;;
+    check "$what: nasm" nasm -f "elf$x86_bits" -w+all -Werror -o u.o out ;;
   gas.*)
     cp "$dir/out" "$dir/u.S"
-    # Kept as .S, through the C preprocessor; both byte orders for MIPS.
-    for compiler in $gnu $([ "$cpu" = mips ] && echo mipsel-linux-gnu-gcc); do
+    # Kept as .S, through the C preprocessor; both byte orders where the processor has two.
+    for compiler in ${cpp_compilers[$cpu]}; do
       check "$what: $compiler" "$compiler" -c -Wa,--fatal-warnings -o u.o u.S
     done ;;
   spim.*)
@@ -116,8 +124,8 @@ build() {
     fi ;;
   c.*)
     cp "$dir/out" "$dir/u.c"
-    case $cpu in
-    6502)
+    case ${c_compilers[$cpu]} in
+    cc65)
       for standard in cc65 c89 c99; do
         check "$what: cc65 --standard $standard" cl65 -t sim6502 --standard "$standard" -c -o u.o u.c
       done
@@ -127,19 +135,19 @@ build() {
         [ -z "${stretch-}" ] || sed -i "s/$label/${label}a/g" "$dir/stub.s"
         check "$what: a ca65 program that calls it" cl65 -t sim6502 -o p stub.s u.c
       fi ;;
-    z80)
+    sdcc)
       for standard in sdcc11 c89 c11; do
         check "$what: sdcc --std-$standard" sdcc -mz80 --std-"$standard" -c -o u.rel u.c
       done ;;
-    i8086)  # bcc, for DOS and for ELKS
+    bcc)  # for DOS and for ELKS
       check "$what: bcc -Md" bcc -ansi -Md -0 -c -o u.o u.c
       check "$what: bcc" bcc -ansi -0 -c -o u.o u.c ;;
     *)
-      for compiler in $gnu $([ "$cpu" = mips ] && echo mipsel-linux-gnu-gcc); do
+      for compiler in ${c_compilers[$cpu]}; do
         check "$what: $compiler" "$compiler" -Wall -Werror -c -o u.o u.c
         check "$what: $compiler -std=c11" "$compiler" -std=c11 -Wall -Wextra -pedantic -Werror -c -o u.o u.c
       done
-      [ "$cpu" = avr ] || check "$what: g++" g++ -std=c++20 -Wall -Wextra -pedantic -Werror -x c++ -c -o u.o u.c ;;
+      [ "${c_compilers[$cpu]}" = avr-gcc ] || check "$what: g++" g++ -std=c++20 -Wall -Wextra -pedantic -Werror -x c++ -c -o u.o u.c ;;
     esac ;;
   ca65.*)
     check "$what: ca65" ca65 -o u.o out ;;
@@ -153,7 +161,7 @@ build() {
   for example in "$source_dir"/examples/*/hello.*; do
     read -r -a options <<< "$(example_options "$example")"
     [ "${#options[@]}" -gt 0 ] || continue
-    local example_cpu=x86_64 example_syntax=masm
+    local example_cpu=$default_cpu example_syntax=masm
     for option in "${options[@]}"; do
       case $option in --cpu=*) example_cpu=${option#--cpu=} ;; esac
     done
@@ -241,29 +249,29 @@ refused() {  # refused WHAT OPTIONS... < NAMES: each name must be refused with t
   done
 }
 macros() { "$@" -dM -E - < /dev/null | awk '{ sub(/\(.*/, "", $2); print $2 }'; }
-for pair in x86_64:gcc i386:i686-linux-gnu-gcc aarch64:aarch64-linux-gnu-gcc \
-  arm:arm-linux-gnueabihf-gcc riscv64:riscv64-linux-gnu-gcc mips:mips-linux-gnu-gcc \
-  mips:mipsel-linux-gnu-gcc avr:avr-gcc i8086:i686-linux-gnu-gcc; do
-  cpu=${pair%%:*} compiler=${pair#*:}
-  if [ "$cpu" != i8086 ]; then
+for cpu in "${!c_compilers[@]}"; do
+  for compiler in ${c_compilers[$cpu]}; do
+    case $compiler in cc65 | sdcc | bcc) continue ;; esac  # their words, below
     for mode in "" -std=c11; do
       # shellcheck disable=SC2086
       macros "$compiler" $mode -x c | grep -vE '^(__|_[A-Z])' |
         refused "$compiler $mode: -s c --cpu=$cpu" --cpu="$cpu" -s c
     done
-  fi
-  macros "$compiler" -x assembler-with-cpp | refused "$compiler .S: -s gas --cpu=$cpu" --cpu="$cpu" -s gas
+  done
+  "$program" --cpu="$cpu" -s gas -o /dev/null /dev/null 2> /dev/null || continue
+  for compiler in ${cpp_compilers[$cpu]}; do
+    macros "$compiler" -x assembler-with-cpp | refused "$compiler .S: -s gas --cpu=$cpu" --cpu="$cpu" -s gas
+  done
 done
 # cc65's, sdcc's and bcc's words: those their compilers refuse as an array's name, in each mode.
-for pair in 6502:'cl65 -t sim6502 -c -o u.o u.c' 6502:'cl65 -t sim6502 --standard c89 -c -o u.o u.c' \
-  z80:'sdcc -mz80 -c -o u.rel u.c' z80:'sdcc -mz80 --std-c89 -c -o u.rel u.c' \
-  i8086:'bcc -ansi -Md -0 -c -o u.o u.c' i8086:'bcc -ansi -0 -c -o u.o u.c'; do
-  cpu=${pair%%:*} command=${pair#*:}
+for pair in cc65:'cl65 -t sim6502 -c -o u.o u.c' cc65:'cl65 -t sim6502 --standard c89 -c -o u.o u.c' \
+  sdcc:'sdcc -mz80 -c -o u.rel u.c' sdcc:'sdcc -mz80 --std-c89 -c -o u.rel u.c' \
+  bcc:'bcc -ansi -Md -0 -c -o u.o u.c' bcc:'bcc -ansi -0 -c -o u.o u.c'; do
+  compiler=${pair%%:*} command=${pair#*:} cpu=${cpu_of[${pair%%:*}]}
   export command work
-  case $cpu in
-  6502) words=$(readlink -f "$(command -v cc65)") ;;
-  z80) words=$(readlink -f "$(command -v sdcc)") ;;
-  i8086) words=/usr/lib/bcc/bcc-cc1 ;;  # bcc is a driver: the words are its compiler's
+  case $compiler in
+  bcc) words=/usr/lib/bcc/bcc-cc1 ;;  # bcc is a driver: the words are its compiler's
+  *) words=$(readlink -f "$(command -v "$compiler")") ;;
   esac
   strings -n 2 "$words" |
     grep -oE '\b[a-z][a-z0-9_]{1,11}\b' | sort -u | xargs -P 8 -I '{}' sh -c '
@@ -272,12 +280,12 @@ for pair in 6502:'cl65 -t sim6502 -c -o u.o u.c' 6502:'cl65 -t sim6502 --standar
       { $command > /dev/null 2>&1 || echo "{}"; }; rm -rf "$one"' > "$work/refused"
   [ -s "$work/refused" ] || fail "$command refuses none of its words"
   refused "$command" --cpu="$cpu" -s c < "$work/refused"
-  cat "$work/refused" >> "$work/refused.$cpu"
+  cat "$work/refused" >> "$work/refused.$compiler"
 done
 for word in far near fastcall cdecl; do
-  grep -qx "$word" "$work/refused.6502" || fail "cc65 takes $word: the check found no keyword"
+  grep -qx "$word" "$work/refused.cc65" || fail "cc65 takes $word: the check found no keyword"
 done
-grep -qx defined "$work/refused.i8086" || fail "bcc takes defined: the check found no keyword"
+grep -qx defined "$work/refused.bcc" || fail "bcc takes defined: the check found no keyword"
 
 echo "check_labels: $checks checks, $failures failed"
 [ "$failures" = 0 ]

@@ -14,6 +14,7 @@ path=(${2:A:h} $path)
 targets=("${(@f)$($2 --list-targets)}")
 cpus=$(print -rl -- ${targets%%:*} | tr -d '(),' | tr ' ' '\n' | sed '/^$/d' | sort | paste -sd' ')
 syntaxes=$(print -rl -- ${targets#*:} | tr ' ' '\n' | sed '/^$/d' | sort -u | paste -sd' ')
+first_cpu=${targets[1]%%[ :]*}
 work=$(mktemp -d)
 trap 'zpty -d shell 2>/dev/null; rm -rf $work' EXIT
 mkdir $work/files
@@ -50,8 +51,7 @@ offers "--syntax" "offsetdb --synt"
 offers "$cpus" "offsetdb --cpu="
 offers "$syntaxes" "offsetdb -s "
 offers "--list-targets" "offsetdb --list"
-offers "c ca65 gas masm nasm sdas spim" "offsetdb --syntax="
-offers "arm arm64 armhf" "offsetdb --cpu=ar"
+offers "$syntaxes" "offsetdb --syntax="
 offers "gas" "offsetdb -s g"
 offers "--decode --decoder" "offsetdb --dec"
 offers "msg.inc msg.txt" "offsetdb ms"
@@ -62,23 +62,27 @@ offers "" "offsetdb -n ms"
 offers "--label --list-targets" "offsetdb -d --l"
 offers "" "offsetdb --decode --per"
 offers "--cpu" "offsetdb --decode --cpu"
-offers "--decode --decoder" "offsetdb --cpu=arm --dec"
+offers "--decode --decoder" "offsetdb --cpu=$first_cpu --dec"
 offers "--decoder" "offsetdb --per-line=3 --dec"
-# The processor's syntaxes, and the syntax's processors, however the option is written.
-offers "c gas" "offsetdb --cpu=arm -s "
-offers "gas" "offsetdb --cpu arm64 -s g"
-offers "c gas" "offsetdb --cpu=armhf --syntax="
-offers "amd64 i386 x86_64" "offsetdb -s masm --cpu="
-offers "8086 amd64 i386 i8086 x86_64" "offsetdb --syntax=nasm --cpu "
-offers "riscv64" "offsetdb -sgas --cpu=r"
-# Every pair --list-targets names, both ways.
+# Every pair --list-targets names, both ways, however the option is written, and the names that
+# begin as each does.
+starting() {  # starting BEGINNING WORD...: the WORDs that begin with BEGINNING
+  print -rl -- ${(M)@[2,-1]:#$1*} | paste -sd' '
+}
 for line in $targets; do
+  own=$(print -rl -- ${=${line#*:}} | sort | paste -sd' ')
   for cpu in ${=${${line%%:*}//[(),]/ }}; do
-    offers "$(print -rl -- ${=${line#*:}} | sort | paste -sd' ')" "offsetdb --cpu=$cpu -s "
+    offers "$own" "offsetdb --cpu=$cpu -s "
+    offers "$(starting ${own[1]} ${=own})" "offsetdb --cpu $cpu -s ${own[1]}"
+    offers "$own" "offsetdb --cpu=$cpu --syntax="
+    offers "$(starting ${cpu[1,2]} ${=cpus})" "offsetdb --cpu=${cpu[1,2]}"
   done
 done
 for syntax in ${=syntaxes}; do
-  offers "$(print -rl -- $targets | grep -E ":.* $syntax( |\$)" | sed 's/:.*//' | tr -d '(),' |
-    tr ' ' '\n' | sed '/^$/d' | sort | paste -sd' ')" "offsetdb -s $syntax --cpu="
+  having=$(print -rl -- $targets | grep -E ":.* $syntax( |\$)" | sed 's/:.*//' | tr -d '(),' |
+    tr ' ' '\n' | sed '/^$/d' | sort | paste -sd' ')
+  offers "$having" "offsetdb -s $syntax --cpu="
+  offers "$having" "offsetdb --syntax=$syntax --cpu "
+  offers "$(starting ${having[1]} ${=having})" "offsetdb -s$syntax --cpu=${having[1]}"
 done
 print "zsh completion: as expected"

@@ -1,6 +1,7 @@
 // Labels, as the tools of each syntax take them: those they reserve are refused with what they
 // take them for, those beside them build and link, on every processor that has the tools here.
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "targets/targets.hpp"
+#include "targets/toolchain_rows.hpp"
 #include "test_support.hpp"
 #include "toolchains.hpp"
 
@@ -96,10 +98,40 @@ TEST(label_test, labels_the_tools_reserve_are_refused) {
   }
 }
 
+// Every macro that the compilers that take a processor's GNU as unit as .S (its tool record's)
+// predefine now is refused there, so that the table is as current as the compilers.
+TEST(label_test, every_macro_the_preprocessor_predefines_is_refused_in_gas) {
+  for (const ToolRecord& record : tool_records) {
+    if (!supports(record.cpu, Syntax::gas)) {
+      continue;
+    }
+    const std::string_view cpu = row_of(record.cpu).name;
+    ASSERT_TRUE(has_preprocessor_names(record.cpu)) << cpu;
+    for (const std::string& compiler :
+         words_of(record.cpp_compilers.empty() ? record.c_compilers : record.cpp_compilers)) {
+      if (lacks_tools({{compiler}})) {
+        return;
+      }
+      const TempDir dir;
+      const ToolRun macros =
+          run_tool(dir, {compiler, "-dM", "-E", "-x", "assembler-with-cpp", "/dev/null"});
+      ASSERT_EQ(macros.exit_status, 0) << compiler;
+      std::istringstream lines(macros.output);
+      std::size_t count = 0;
+      for (std::string define, name; lines >> define >> name && std::getline(lines, define);) {
+        name = name.substr(0, name.find('('));
+        EXPECT_TRUE(is_reserved_label(name, Syntax::gas, record.cpu))
+            << cpu << " " << compiler << " " << name;
+        ++count;
+      }
+      EXPECT_GT(count, 100U) << compiler;  // a compiler's own macros, not an empty run
+    }
+  }
+}
+
 // A GNU as unit kept as .S goes through the C preprocessor when gcc -c builds it: a label that
 // it predefines as a macro for the processor is refused, with or without --decoder, and one
-// beside it builds that way, links and decodes. Every macro the processor's compiler predefines
-// now is refused, so that the table is as current as the compiler.
+// beside it builds that way, links and decodes.
 TEST(label_test, labels_the_c_preprocessor_takes_are_refused_in_gas) {
   const std::pair<const char*, std::vector<std::pair<const char*, const char*>>> cases[] = {
       {"x86_64",
@@ -126,14 +158,6 @@ TEST(label_test, labels_the_c_preprocessor_takes_are_refused_in_gas) {
       continue;
     }
     const TempDir dir;
-    const ToolRun macros =
-        run_tool(dir, {processor->compiler, "-dM", "-E", "-x", "assembler-with-cpp", "/dev/null"});
-    ASSERT_EQ(macros.exit_status, 0);
-    std::istringstream lines(macros.output);
-    for (std::string define, name; lines >> define >> name && std::getline(lines, define);) {
-      name = name.substr(0, name.find('('));
-      EXPECT_TRUE(is_reserved_label(name, Syntax::gas, *cpu_named(cpu))) << cpu << " " << name;
-    }
     for (const auto& [macro, beside] : labels) {
       SCOPED_TRACE(std::string(cpu) + " " + macro);
       write_file(dir.file("text"), "Hi");

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/quoted_name.hpp"
+#include "target_lists.hpp"
 
 namespace offsetdb {
 namespace {
@@ -89,7 +90,7 @@ TEST(options_test, forms_choose_their_mode_and_values) {
   };
   for (const Case& c : cases) {
     const Options options = parse(c.words);
-    SCOPED_TRACE(testing::PrintToString(c.words));
+    SCOPED_TRACE(::testing::PrintToString(c.words));
     EXPECT_EQ(options.mode, c.mode) << message_of(options.error);
     EXPECT_EQ(options.input != nullptr ? options.input : "", c.input);
     EXPECT_EQ(options.output != nullptr ? options.output : "", c.output);
@@ -107,9 +108,7 @@ TEST(options_test, usage_errors_name_the_problem) {
   const std::string declared = ": gcc and g++ take it for a name the standard headers declare";
   const std::string preprocessed = ": gcc predefines it as a macro for ";
   const std::string through = ", and .S files go through the C preprocessor";
-  const std::string processors =
-      ": x86_64 (amd64), i386, aarch64 (arm64), arm (armhf), riscv64, i8086 (8086), mips "
-      "(mipsel), 6502, z80 or avr";
+  const std::string processors = ": " + testing::cpu_choices();
   const std::string shapes =
       "--per-line and --decoder shape a listing; they do not apply to --decode";
   struct Case {
@@ -291,7 +290,7 @@ TEST(options_test, usage_errors_name_the_problem) {
   };
   for (const Case& c : cases) {
     const Options options = parse(c.words);
-    SCOPED_TRACE(testing::PrintToString(c.words));
+    SCOPED_TRACE(::testing::PrintToString(c.words));
     EXPECT_EQ(options.mode, Mode::usage_error);
     EXPECT_EQ(message_of(options.error), c.message);
   }
@@ -338,7 +337,7 @@ TEST(options_test, processors_have_their_own_registers) {
       {{"--cpu=z80", "-s", "c", "--decoder", "-n", "hl"}, Cpu::z80},
   };
   for (const auto& [words, cpu] : taken) {
-    SCOPED_TRACE(testing::PrintToString(words));
+    SCOPED_TRACE(::testing::PrintToString(words));
     const Options options = parse(words);
     EXPECT_EQ(options.mode, Mode::dialogue) << message_of(options.error);
     EXPECT_EQ(options.style.cpu, cpu);
@@ -392,32 +391,62 @@ TEST(options_test, names_are_quoted_where_a_terminal_would_act_on_them) {
       {"\xe2\x82x", false, R"($'\342\202''x')"},              // a sequence cut short
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.name));
+    SCOPED_TRACE(::testing::PrintToString(c.name));
     std::string shown;
     quote_name(c.name, c.always, [&shown](std::string_view piece) { shown += piece; });
     EXPECT_EQ(shown, c.shown);
   }
 }
 
-// The help's lists of syntaxes and processors, wrapped as its other paragraphs are.
+// The help's lists of syntaxes and processors, from the rows: the default marked, the
+// processors grouped by the syntaxes of their units in the order of their first, each group but
+// the default syntax's after "with -s" and its syntaxes; and the processors whose GNU as takes a
+// ';' for a comment. Every line within 80 columns.
 TEST(options_test, help_lists_the_syntaxes_and_processors_within_80_columns) {
-  const std::string_view lists =
-      "  -s, --syntax=SYNTAX  write for the tools of SYNTAX: masm (default), nasm, gas,\n"
-      "                         c, spim, ca65 or sdas; with -d, read it instead of\n"
-      "                         finding it out\n"
-      "      --decoder        write a unit that assembles and links on its own, with\n"
-      "                         NAME_len and a routine NAME_decode that turns the codes\n"
-      "                         back into the text\n"
-      "      --cpu=NAME       write that routine for processor NAME: x86_64 (default),\n"
-      "                         i386, or with -s gas or c, aarch64, arm, riscv64, avr,\n"
-      "                         or with -s nasm, gas or c, i8086, or with -s gas, c or\n"
-      "                         spim, mips, or with -s c or ca65, 6502, or with -s c or\n"
-      "                         sdas, z80; with -d, read the listing as NAME's GNU as\n"
-      "                         does, whose ';' after data ends a statement, but on\n"
-      "                         6502, z80 and avr starts a comment\n"
-      "  -d, --decode         read a listing from FILE and write its bytes\n"
-      "      --list-targets   show the processors and the syntaxes of each, and exit\n";
-  EXPECT_NE(usage_text.find(lists), std::string_view::npos) << usage_text;
+  const Syntax default_syntax = parse({"file"}).style.syntax;
+  std::vector<std::string> syntaxes;
+  for (const SyntaxRow& syntax : syntax_rows) {
+    syntaxes.push_back(std::string(syntax.name) +
+                       (syntax.syntax == default_syntax ? " (default)" : ""));
+  }
+  EXPECT_EQ(testing::help_paragraph(usage_text, "--syntax=SYNTAX"),
+            "-s, --syntax=SYNTAX  write for the tools of SYNTAX: " + testing::choices(syntaxes) +
+                "; with -d, read it instead of finding it out");
+  std::string groups;
+  std::vector<bool> grouped(cpu_count);
+  std::vector<std::string> comment_at_semicolon;
+  for (std::size_t i = 0; i < cpu_count; ++i) {
+    if (!cpu_rows[i].semicolon_separates) {
+      comment_at_semicolon.emplace_back(cpu_rows[i].name);
+    }
+    if (grouped[i]) {
+      continue;
+    }
+    const std::vector<std::string> set = testing::unit_syntaxes(cpu_rows[i]);
+    const bool is_default = supports(cpu_rows[i].cpu, default_syntax);
+    std::vector<std::string> names;
+    for (std::size_t j = i; j < cpu_count; ++j) {
+      if (!grouped[j] && testing::unit_syntaxes(cpu_rows[j]) == set) {
+        grouped[j] = true;
+        names.push_back(std::string(cpu_rows[j].name) + (j == 0 ? " (default)" : ""));
+      }
+    }
+    groups += is_default ? "" : ", or with -s " + testing::choices(set) + ", ";
+    for (std::size_t n = 0; n < names.size(); ++n) {
+      groups += (n == 0 ? "" : ", ") + names[n];
+    }
+  }
+  EXPECT_EQ(testing::help_paragraph(usage_text, "--cpu=NAME"),
+            "--cpu=NAME       write that routine for processor NAME: " + groups +
+                "; with -d, read the listing as NAME's GNU as does, whose ';' after data ends a "
+                "statement, but on " +
+                testing::choices(comment_at_semicolon, "and") + " starts a comment");
+  EXPECT_NE(
+      usage_text.find("\n  -d, --decode         read a listing from FILE and write its bytes\n"
+                      "      --list-targets   show the processors and the syntaxes of each, "
+                      "and exit\n"),
+      std::string_view::npos)
+      << usage_text;
   for (std::string_view rest = usage_text; !rest.empty();) {
     const std::size_t end = rest.find('\n');
     ASSERT_NE(end, std::string_view::npos) << "the help ends in a line break";

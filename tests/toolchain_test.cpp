@@ -182,10 +182,13 @@ TEST(listing_test, every_syntax_has_a_tool_that_reads_it) {
   }
 }
 
-// The units no C driver calls here, which tests/check_dos_mips.sh proves under dosbox and spim:
-// 16-bit DOS code (its C by bcc), and SPIM's, which only SPIM runs.
-const std::pair<std::string_view, std::string_view> proven_by_script[] = {
-    {"i8086", "nasm"}, {"i8086", "gas"}, {"i8086", "c"}, {"mips", "spim"}};
+// True when a script proves the processor's units of syntax, as its tool record says: the
+// 8086's under dosbox and SPIM's under spim (check_dos_mips.sh), the 8-bit machines' with their
+// own tools and simulators (check_8bit.sh).
+bool proven_by_script(const ToolRecord& record, std::string_view syntax) {
+  const std::vector<std::string> syntaxes = words_of(record.script_syntaxes);
+  return std::find(syntaxes.begin(), syntaxes.end(), syntax) != syntaxes.end();
+}
 
 // A unit of one syntax made into {dir}/unit.o, and what the driver needs to call it.
 struct Build {
@@ -197,7 +200,8 @@ struct Build {
 };
 
 Build build_for(const Processor& processor, const std::string& syntax) {
-  const bool x86_64 = processor.cpu == "x86_64";
+  // MASM's and nasm's units are x86's alone: 64-bit for x86-64, else 32-bit.
+  const bool x86_64 = row_of(*cpu_named(processor.cpu)).size_bits == 64;
   if (syntax == "masm") {
     // An object converted from COFF has no .note.GNU-stack: the stack is marked by hand.
     return {
@@ -258,15 +262,6 @@ Build build_for(const Processor& processor, const std::string& syntax) {
   return ::testing::AssertionSuccess();
 }
 
-// The 8-bit processors, whose units check_8bit.sh (8bit_test) builds with their own tools and
-// runs in their simulators, every register their conventions keep checked by a harness.
-const std::string_view proved_in_simulators[] = {"6502", "z80", "avr"};
-
-bool is_proved_in_simulator(std::string_view cpu) {
-  return std::find(std::begin(proved_in_simulators), std::end(proved_in_simulators), cpu) !=
-         std::end(proved_in_simulators);
-}
-
 // A unit the program writes: every processor row's, in every syntax it has.
 struct Pairing {
   std::string cpu;
@@ -279,28 +274,27 @@ void PrintTo(const Pairing& pairing, std::ostream* out) {
 
 std::vector<Pairing> pairings() {
   std::vector<Pairing> all;
-  for (const CpuRow& cpu : cpu_rows) {
-    for (const Unit& unit : cpu.units) {
-      if (is_proved_in_simulator(cpu.name)) {
-        continue;
-      }
-      const std::pair<std::string_view, std::string_view> pair = {cpu.name,
-                                                                  row_of(unit.syntax).name};
-      if (std::find(std::begin(proven_by_script), std::end(proven_by_script), pair) ==
-          std::end(proven_by_script)) {
-        all.push_back({std::string(pair.first), std::string(pair.second)});
+  for (const ToolRecord& record : tool_records) {
+    for (const Unit& unit : row_of(record.cpu).units) {
+      const std::string_view syntax = row_of(unit.syntax).name;
+      if (!proven_by_script(record, syntax)) {
+        all.push_back({std::string(row_of(record.cpu).name), std::string(syntax)});
       }
     }
   }
   return all;
 }
 
-// A pair left to the script is one the program has.
+// A pair left to a script is one the program has, and the script is the suite's.
 TEST(decoder_test, pairs_left_to_the_script_are_the_programs) {
-  for (const auto& [cpu, syntax] : proven_by_script) {
-    const std::optional<Cpu> found = cpu_named(cpu);
-    ASSERT_TRUE(found) << cpu;
-    EXPECT_TRUE(supports(*found, *syntax_named(syntax))) << cpu << " " << syntax;
+  for (const ToolRecord& record : tool_records) {
+    for (const std::string& syntax : words_of(record.script_syntaxes)) {
+      const std::optional<Syntax> found = syntax_named(syntax);
+      ASSERT_TRUE(found) << syntax;
+      EXPECT_TRUE(supports(record.cpu, *found)) << row_of(record.cpu).name << " " << syntax;
+      EXPECT_TRUE(read_file(OFFSETDB_SOURCE_DIR "/tests/" + std::string(record.script)))
+          << record.script;
+    }
   }
 }
 
@@ -353,11 +347,11 @@ TEST_P(decoder_test, linked_routine_keeps_what_it_must_and_turns_the_codes_back_
     if (syntax == "c") {
       // The same unit is C++20 too: linked with the driver where g++ makes the processor's
       // code, compiled as that processor's char would be elsewhere.
-      if (processor.cpu == "x86_64") {
+      if (processor.compiler == "gcc") {
         run_all(dir, {{"g++", "-std=c++20", "-Wall", "-Wextra", "-pedantic", "-Werror", "-x", "c++",
                        "-c", "-o", "{dir}/unit.o", "{dir}/unit"},
                       {"gcc", "-Wall", "-Werror", "-DLABEL=Msg", "-o", "{dir}/program",
-                       "{source}/decoder_driver.c", "{source}/harness/system_v_x86_64.S",
+                       "{source}/decoder_driver.c", "{source}/harness/" + processor.harness + ".S",
                        "{dir}/unit.o"}});
         EXPECT_TRUE(run_tool(dir, {dir.file("program")}).output == text);
       } else {
@@ -375,15 +369,31 @@ INSTANTIATE_TEST_SUITE_P(real, decoder_test, ::testing::ValuesIn(pairings()),
                            return instance.param.cpu + "_" + instance.param.syntax;
                          });
 
-// A processor row with no tools here and no proof in a simulator or by the script would go
-// untested.
-TEST(decoder_test, every_processor_has_its_proof) {
+// A unit that neither a driver here nor a script proves would go untested: each pair the
+// decoder test does not run is a script's, and each it runs has its processor's tools.
+TEST(decoder_test, every_unit_has_its_proof) {
   for (const CpuRow& cpu : cpu_rows) {
-    const bool by_script = std::any_of(std::begin(proven_by_script), std::end(proven_by_script),
-                                       [&cpu](const auto& pair) { return pair.first == cpu.name; });
-    EXPECT_TRUE(processor_named(cpu.name) != nullptr || is_proved_in_simulator(cpu.name) ||
-                by_script)
-        << "no tools known for processor " << cpu.name;
+    for (const Unit& unit : cpu.units) {
+      const std::string_view syntax = row_of(unit.syntax).name;
+      const bool by_script =
+          proven_by_script(tool_records[static_cast<std::size_t>(cpu.cpu)], syntax);
+      EXPECT_TRUE(by_script || processor_named(cpu.name) != nullptr)
+          << "no tools known for the " << syntax << " unit of " << cpu.name;
+    }
+  }
+}
+
+// Each processor's example, as its tool record names it, is a file of examples/ whose build line
+// asks offsetdb for that processor's unit (the default processor's need not say so).
+TEST(decoder_test, every_processor_has_its_example) {
+  for (const ToolRecord& record : tool_records) {
+    const std::optional<std::string> example =
+        read_file(OFFSETDB_SOURCE_DIR "/examples/" + std::string(record.example));
+    ASSERT_TRUE(example) << record.example;
+    const std::string cpu = "--cpu=" + std::string(row_of(record.cpu).name);
+    EXPECT_TRUE(example->find(cpu + " ") != std::string::npos ||
+                (record.cpu == Cpu{} && example->find("--cpu=") == std::string::npos))
+        << record.example << " does not build a unit for " << row_of(record.cpu).name;
   }
 }
 

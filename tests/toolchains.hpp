@@ -2,6 +2,7 @@
 // test's folders filled in, tools that may be missing, and each processor's tools here.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "targets/targets.hpp"
+#include "targets/toolchain_rows.hpp"
 #include "test_support.hpp"
 
 namespace offsetdb::testing {
@@ -69,9 +72,22 @@ inline void run_all(const TempDir& dir, const std::vector<Command>& commands) {
   }
 }
 
-// A processor's tools here: its C compiler, the harness that checks its calling convention, and
-// how its programs run. Cross-built programs are static, so that qemu needs no library path.
-// Every processor row of the program needs one: a row without it fails the decoder test.
+// The blank-separated words of list.
+inline std::vector<std::string> words_of(std::string_view list) {
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at < list.size();) {
+    const std::size_t end = std::min(list.find(' ', at), list.size());
+    if (end > at) {
+      words.emplace_back(list.substr(at, end - at));
+    }
+    at = end + 1;
+  }
+  return words;
+}
+
+// A processor's tools here, from its tool record (src/targets/toolchain_rows.hpp): its C
+// compiler, the harness that checks its calling convention, and how its programs run.
+// Cross-built programs are static, so that qemu needs no library path.
 struct Processor {
   std::string cpu;
   std::string compiler;
@@ -82,34 +98,35 @@ struct Processor {
   std::vector<std::vector<std::string>> drivers;  // the ways of building the driver
 };
 
-inline const Processor known_processors[] = {
-    {"x86_64", "gcc", "system_v_x86_64", {}, {}, {{}}},
-    {"i386", "i686-linux-gnu-gcc", "cdecl_i386", {}, {"-m32"}, {{}}},
-    {"aarch64",
-     "aarch64-linux-gnu-gcc",
-     "aapcs64",
-     {"qemu-aarch64"},
-     {"-funsigned-char"},
-     {{"-static"}}},
-    // Debian's armhf compiler makes Thumb code by default; the routine is A32 code.
-    {"arm",
-     "arm-linux-gnueabihf-gcc",
-     "aapcs32",
-     {"qemu-arm"},
-     {"-funsigned-char"},
-     {{"-static", "-marm"}, {"-static", "-mthumb"}}},
-    {"riscv64",
-     "riscv64-linux-gnu-gcc",
-     "riscv64_lp64d",
-     {"qemu-riscv64"},
-     {"-funsigned-char"},
-     {{"-static"}}},
-    {"mips", "mips-linux-gnu-gcc", "mips_o32", {"qemu-mips"}, {}, {{"-static"}}},
-};
+// The processors whose units a C driver calls here: those whose record names a compiler.
+inline const std::vector<Processor>& known_processors() {
+  static const std::vector<Processor> known = [] {
+    std::vector<Processor> all;
+    for (const ToolRecord& record : tool_records) {
+      if (record.compiler.empty()) {
+        continue;
+      }
+      Processor processor{std::string(row_of(record.cpu).name), std::string(record.compiler),
+                          std::string(record.harness),          words_of(record.run),
+                          words_of(record.cxx_flags),           {}};
+      for (std::string_view ways = record.drivers;;) {
+        const std::size_t end = std::min(ways.find('|'), ways.size());
+        processor.drivers.push_back(words_of(ways.substr(0, end)));
+        if (end == ways.size()) {
+          break;
+        }
+        ways.remove_prefix(end + 1);
+      }
+      all.push_back(std::move(processor));
+    }
+    return all;
+  }();
+  return known;
+}
 
 // The tools of the processor called cpu, or null when the suite knows none.
 inline const Processor* processor_named(std::string_view cpu) {
-  for (const Processor& processor : known_processors) {
+  for (const Processor& processor : known_processors()) {
     if (processor.cpu == cpu) {
       return &processor;
     }

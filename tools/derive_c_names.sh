@@ -5,8 +5,9 @@
 # tools change:
 #   tools/derive_c_names.sh build/test/offsetdb
 #
-# The processors are the program's own (--list-targets); c_compilers below names the Debian
-# compilers of each, both byte orders where it has two.
+# The processors are the program's own (--list-targets); the Debian compilers of each, both byte
+# orders where it has two, are its tool record's (c_compilers and cpp_compilers in targets.tsv,
+# which the build writes beside the program).
 # C: every macro that the standard headers define and the compilers predefine (as their own
 # words, whatever they expand to), and every name under which an array fails to compile after
 # all the standard headers the compiler has, in each mode of c_modes: the compiler's default,
@@ -30,28 +31,16 @@ jobs=$(nproc)
 placeholder=Zq9placeholder
 printf 'Hi' > "$work/text"
 
-c_compilers() {  # c_compilers CPU: the processor's C compilers, one a line
-  case $1 in
-  x86_64) echo gcc ;;
-  i386) echo i686-linux-gnu-gcc ;;
-  i8086) echo bcc ;;
-  aarch64) echo aarch64-linux-gnu-gcc ;;
-  arm) echo arm-linux-gnueabihf-gcc ;;
-  riscv64) echo riscv64-linux-gnu-gcc ;;
-  mips) printf '%s\n' mips-linux-gnu-gcc mipsel-linux-gnu-gcc ;;
-  avr) echo avr-gcc ;;
-  6502) echo cc65 ;;
-  z80) echo sdcc ;;
-  *) echo "derive_c_names.sh: no C compiler known for $1" >&2; return 1 ;;
-  esac
+# Each processor's compilers are its tool record's (src/targets/toolchain_rows.hpp), from the
+# table the build writes beside the program.
+table=$(dirname "$program")/targets.tsv
+compilers_of() {  # compilers_of FIELD CPU: the processor's compilers of FIELD, one a line
+  tools/target_rows.sh "$table" cpu name "$1" |
+    awk -F '\t' -v cpu="$2" '$1 == cpu { n = split($2, c, " "); for (i = 1; i <= n; i++) print c[i]; found = 1 }
+      END { if (!found) { print "derive_c_names.sh: no compilers known for " cpu > "/dev/stderr"; exit 1 } }'
 }
-
-cpp_compilers() {  # cpp_compilers CPU: the compilers that take its GNU as unit as .S
-  case $1 in
-  i8086) echo i686-linux-gnu-gcc ;;  # bcc has no assembler of GNU as' syntax
-  *) c_compilers "$1" ;;
-  esac
-}
+c_compilers() { compilers_of c_compilers "$1"; }      # its C compilers
+cpp_compilers() { compilers_of cpp_compilers "$1"; }  # those that take its GNU as unit as .S
 
 # The modes a C unit is compiled in with COMPILER, one a line: the tool's bit, a blank, the
 # command. C++ is g++ with the processor's flags where Debian has no cross g++, as the tests

@@ -8,7 +8,8 @@
 # x86 libraries, from llvm-14-dev) that fails one of a syntax's tools as the label of a listing or of a unit that
 # offsetdb writes: llvm-ml (64- and 32-bit) and yasm for MASM's, nasm, yasm and fasm for nasm's,
 # GNU as for its own, for x86-64 and for 32-bit x86.
-# The GNU as of AArch64, 32-bit ARM and RISC-V: every word of its own strings, as the label of
+# The GNU as of each processor whose tool record names it (AArch64, 32-bit ARM and RISC-V, with
+# the code that takes a label's address): every word of its own strings, as the label of
 # a unit for that processor and of code that takes the label's address, must pass; the script
 # stops if one ever fails, since the program has no table for them (it refuses their register
 # names by rule, as it does x86's, although their tools take them for symbols where a symbol
@@ -97,11 +98,9 @@ none_in_both .att_syntax 's/.*/\tpush %&/' 'bad register name' > "$work/no_regis
 none_in_both '.intel_syntax noprefix' 's/.*/\t&/' 'no such instruction' > "$work/no_instruction"
 
 # A label opens no construct in GNU as, so one file holds the units of every candidate.
-for target in aarch64:aarch64-linux-gnu:'adrp x1, %s\n ldr x1, =%s\n bl %s_decode\n .ltorg\n' \
-  arm:arm-linux-gnueabihf:'ldr r1, =%s\n ldr r1, =%s_len\n bl %s_decode\n .ltorg\n' \
-  riscv64:riscv64-linux-gnu:'la a1, %s\n ld a1, %s_len\n call %s_decode\n'; do
-  IFS=: read -r cpu prefix uses <<< "$target"
-  strings -n 2 "$(readlink -f "$(command -v "$prefix-as")")" |
+# The processors whose tool record names their GNU as and the code that takes a label's address.
+while IFS=$'\t' read -r cpu assembler uses; do
+  strings -n 2 "$(readlink -f "$(command -v "$assembler")")" |
     grep -E '^[A-Za-z_][A-Za-z0-9_]{0,11}$' | sort -u > "$work/$cpu.words"
   while read -r word; do
     "$program" -s gas --cpu="$cpu" -n "$word" --decoder -o - "$work/text" 2> /dev/null ||
@@ -109,11 +108,12 @@ for target in aarch64:aarch64-linux-gnu:'adrp x1, %s\n ldr x1, =%s\n bl %s_decod
     # shellcheck disable=SC2059
     printf "        .text\n$word""_use:\n $uses" "$word" "$word" "$word"
   done < "$work/$cpu.words" > "$work/$cpu.s"
-  if ! errors=$("$prefix-as" --fatal-warnings -o "$work/$cpu.o" "$work/$cpu.s" 2>&1); then
-    echo "$prefix-as refuses a label: $(head -n 3 <<< "$errors")" >&2
+  if ! errors=$("$assembler" --fatal-warnings -o "$work/$cpu.o" "$work/$cpu.s" 2>&1); then
+    echo "$assembler refuses a label: $(head -n 3 <<< "$errors")" >&2
     exit 1
   fi
-done
+done < <(tools/target_rows.sh "$(dirname "$program")/targets.tsv" cpu name assembler label_uses |
+  awk -F '\t' '$2 != ""')
 
 # A table without a pointer per name, which the loader would have to relocate at every start:
 # the names one after the other, and where each begins, with the end of the last at the end.

@@ -1,0 +1,102 @@
+// Writes the targets' rows and their tool records (src/targets/toolchain_rows.hpp) as one table,
+// which the build keeps as targets.tsv beside the program, for the tests, tools/ and .ci/run:
+//   export_targets > targets.tsv
+// Fields are separated by a tab, lists within a field by a blank; a line that begins with '#'
+// names the fields of the lines of its kind, which follow it: "cpu" lines, one a processor in
+// the order of --list-targets, then "syntax" lines, one a syntax in the order of --help. A
+// reader finds a field by its name (tools/target_rows.sh), so that a new field breaks none.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "targets/targets.hpp"
+#include "targets/toolchain_rows.hpp"
+
+namespace {
+
+std::string line;
+
+void field(std::string_view text) {
+  if (!line.empty()) {
+    line += '\t';
+  }
+  line += text;
+}
+
+void end_line() {
+  line += '\n';
+  if (std::fputs(line.c_str(), stdout) == EOF) {
+    std::perror("export_targets");
+    std::exit(1);
+  }
+  line.clear();
+}
+
+// The syntaxes the processor has a unit in, or, with plain, those it has a plain listing alone
+// in.
+std::string syntaxes_of(offsetdb::Cpu cpu, bool plain) {
+  std::string list;
+  for (const offsetdb::SyntaxRow& syntax : offsetdb::syntax_rows) {
+    if (plain
+            ? offsetdb::reads_listing(cpu, syntax.syntax) && !offsetdb::supports(cpu, syntax.syntax)
+            : offsetdb::supports(cpu, syntax.syntax)) {
+      list += (list.empty() ? "" : " ") + std::string(syntax.name);
+    }
+  }
+  return list;
+}
+
+}  // namespace
+
+int main() {
+  using offsetdb::row_of;
+  for (const std::string_view name :
+       {"#cpu", "name", "aliases", "syntaxes", "listings", "size_bits", "compiler", "harness",
+        "run", "cxx_flags", "drivers", "script", "script_syntaxes", "c_compilers", "cpp_compilers",
+        "assembler", "label_uses", "packages", "example"}) {
+    field(name);
+  }
+  end_line();
+  for (const offsetdb::ToolRecord& record : offsetdb::tool_records) {
+    const offsetdb::CpuRow& row = row_of(record.cpu);
+    field("cpu");
+    field(row.name);
+    field(row.aliases);
+    field(syntaxes_of(record.cpu, false));
+    field(syntaxes_of(record.cpu, true));
+    field(std::to_string(row.size_bits));
+    field(record.compiler);
+    field(record.harness);
+    field(record.run);
+    field(record.cxx_flags);
+    field(record.drivers);
+    field(record.script);
+    field(record.script_syntaxes);
+    field(record.c_compilers);
+    field(record.cpp_compilers.empty() ? record.c_compilers : record.cpp_compilers);
+    field(record.assembler);
+    field(record.label_uses);
+    field(record.packages);
+    field(record.example);
+    end_line();
+  }
+  for (const std::string_view name : {"#syntax", "name", "title", "tools", "packages"}) {
+    field(name);
+  }
+  end_line();
+  for (const offsetdb::SyntaxToolRecord& record : offsetdb::syntax_tool_records) {
+    const offsetdb::SyntaxRow& row = row_of(record.syntax);
+    field("syntax");
+    field(row.name);
+    field(row.title);
+    field(row.tools);
+    field(record.packages);
+    end_line();
+  }
+  if (std::fflush(stdout) != 0) {
+    std::perror("export_targets");
+    return 1;
+  }
+  return 0;
+}
