@@ -17,8 +17,13 @@ inline std::string choices(const std::vector<std::string>& names,
                            std::string_view and_word = "or") {
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) {
-      text += i + 1 == names.size() ? " " + std::string(and_word) + " " : ", ";
+    // Appended piece by piece: GCC 12 takes a text put before a string for an overlapping copy.
+    if (i + 1 == names.size() && i > 0) {
+      text += ' ';
+      text += and_word;
+      text += ' ';
+    } else if (i > 0) {
+      text += ", ";
     }
     text += names[i];
   }
@@ -31,7 +36,8 @@ inline std::string with_aliases(const CpuRow& cpu) {
   std::string_view aliases = cpu.aliases;
   for (bool first = true; !aliases.empty(); first = false) {
     const std::size_t end = std::min(aliases.find(' '), aliases.size());
-    text += (first ? " (" : ", ") + std::string(aliases.substr(0, end));
+    text += first ? " (" : ", ";
+    text += aliases.substr(0, end);
     aliases.remove_prefix(std::min(end + 1, aliases.size()));
     text += aliases.empty() ? ")" : "";
   }
@@ -60,9 +66,11 @@ inline std::vector<std::string> unit_syntaxes(const CpuRow& cpu) {
 inline std::string target_lines() {
   std::string text;
   for (const CpuRow& cpu : cpu_rows) {
-    text += with_aliases(cpu) + ":";
+    text += with_aliases(cpu);
+    text += ':';
     for (const std::string& syntax : unit_syntaxes(cpu)) {
-      text += " " + syntax;
+      text += ' ';
+      text += syntax;
     }
     text += "\n";
   }
@@ -81,7 +89,8 @@ inline std::string help_paragraph(std::string_view help, std::string_view openin
       break;
     }
     line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
-    text += (text.empty() ? "" : " ") + std::string(line);
+    text += text.empty() ? "" : " ";
+    text += line;
     at = end + 1;
   }
   return text;
