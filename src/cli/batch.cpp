@@ -168,9 +168,9 @@ int run_encode(const Options& options) noexcept {
   if (!input.opened() || !output.open(input)) {
     return 1;
   }
-  const CpuRow& cpu = row_of(options.style.cpu);
+  const auto cpu = static_cast<std::size_t>(options.style.cpu);
   const std::uint64_t most =
-      options.style.decoder ? target_texts::max_codes(cpu) : ~std::uint64_t{0};
+      options.style.decoder ? target_texts::code_counts[cpu] : ~std::uint64_t{0};
   ListingWriter writer(options.style);
   std::array<unsigned char, small_unit_text> text;
   const std::size_t piece = most < small_unit_text ? small_unit_text : text_per_piece;
@@ -184,7 +184,7 @@ int run_encode(const Options& options) noexcept {
     }
     const auto size = static_cast<std::size_t>(got);
     if (size > most - position) {
-      report(input.name(), target_texts::code_limits[static_cast<std::size_t>(cpu.cpu)]);
+      report(input.name(), target_texts::code_limits[cpu]);
       return 1;
     }
     // Nothing is written before the input has proved readable.

@@ -75,14 +75,13 @@ std::array<std::string_view, 10> reservation_words(Reservation reservation, Synt
                                                    Cpu cpu) noexcept {
   std::array<std::string_view, 10> pieces{};
   std::size_t count = 0;
-  const SyntaxRow& row = row_of(syntax);
   if (reservation.kind == ReservedKind::predefined_by_cpp) {
-    pieces = {"gcc predefines it as a macro for ", row_of(cpu).name,
+    pieces = {"gcc predefines it as a macro for ", name_of(cpu),
               ", and .S files go through the C preprocessor"};
     return pieces;
   }
   if (reservation.kind == ReservedKind::compiler_name) {
-    pieces = {row.title,
+    pieces = {title_of(syntax),
               " keeps names that begin with '__', or '_' and a capital, for the compiler"};
     return pieces;
   }
@@ -94,9 +93,9 @@ std::array<std::string_view, 10> reservation_words(Reservation reservation, Synt
   if (tool_count == 0 && reservation.kind == ReservedKind::directive) {
     // The processor's words fail one of its assemblers at least, not each.
     pieces[count++] = "an assembler of ";
-    pieces[count++] = row_of(cpu).name;
+    pieces[count++] = name_of(cpu);
   } else if (tool_count == 0) {
-    pieces[count++] = row.title;
+    pieces[count++] = title_of(syntax);
   }
   std::size_t named = 0;
   for (std::size_t bit = 0; bit < max_tools; ++bit) {
@@ -104,7 +103,7 @@ std::array<std::string_view, 10> reservation_words(Reservation reservation, Synt
       if (named > 0) {
         pieces[count++] = named + 1 == tool_count ? " and " : ", ";
       }
-      pieces[count++] = tool_of(row, bit);
+      pieces[count++] = tool_of(syntax, bit);
       ++named;
     }
   }

@@ -403,6 +403,15 @@ constexpr std::uint64_t max_codes(const CpuRow& cpu) noexcept {
                              : (std::uint64_t{1} << cpu.size_bits) - 1;
 }
 
+/// The most codes each processor's unit holds.
+inline constexpr auto code_counts = [] {
+  std::array<std::uint64_t, cpu_count> counts{};
+  for (std::size_t i = 0; i < cpu_count; ++i) {
+    counts[i] = max_codes(cpu_rows[i]);
+  }
+  return counts;
+}();
+
 /// For each processor, why a text is too long for its unit: "too long: a unit for 6502 holds at
 /// most 65535 codes".
 inline constexpr auto code_limits = make_texts<cpu_count>([](TextSink& sink, std::size_t i) {

@@ -52,7 +52,7 @@ void AssemblerGrammar::take(char c, Front& front) noexcept {
         skip_line(Owner::none, front);
         skip(c);
       } else {
-        front.fail(front.column, label_allowed_ ? forms_->a_first_item : forms_->a_directive);
+        front.fail(front.column, label_allowed_ ? forms_->a_first_item() : forms_->a_directive());
       }
       return;
     case State::word:
@@ -82,7 +82,7 @@ void AssemblerGrammar::take(char c, Front& front) noexcept {
         skip_line(Owner::none, front);  // "x = 1", a macro's arguments: no data
         skip(c);
       } else if (!is_space_or_tab(c)) {
-        front.fail(front.column, forms_->a_directive);
+        front.fail(front.column, forms_->a_directive());
       }
       return;
     case State::after_directive:
@@ -199,7 +199,7 @@ void AssemblerGrammar::end_line(Front& front, bool statement_only) noexcept {
       if (!label_allowed_ && word_size_ == 0) {
         break;
       }
-      front.fail(front.column, forms_->a_directive);
+      front.fail(front.column, forms_->a_directive());
       break;
     case State::sign:
       front.fail(front.column, a_digit);
@@ -296,9 +296,9 @@ std::string_view AssemblerGrammar::word() const noexcept {
   return {word_, std::min(word_size_, sizeof word_)};
 }
 
-const DataDirective* AssemblerGrammar::directive() const noexcept {
-  for (const DataDirective& directive : forms_->data_directives) {
-    if (same_word(word(), word_size_, directive.word)) {
+const ReaderDirective* AssemblerGrammar::directive() const noexcept {
+  for (const ReaderDirective& directive : forms_->data_directives()) {
+    if (same_word(word(), word_size_, directive.word())) {
       return &directive;
     }
   }
@@ -313,7 +313,7 @@ bool AssemblerGrammar::word_is_wanted(Front& front) const noexcept {
 void AssemblerGrammar::end_word(char next, Front& front) noexcept {
   const bool first_word = label_allowed_ && front.values == 0 && !front.found;
   if (first_word && (is_space_or_tab(next) || next == '\n') &&
-      std::ranges::any_of(forms_->unit_directives, [this](std::string_view directive) {
+      std::ranges::any_of(forms_->unit_directives(), [this](std::string_view directive) {
         return same_word(word(), word_size_, directive);
       })) {
     front.program = true;  // a unit: its one data definition is the listing
@@ -322,7 +322,7 @@ void AssemblerGrammar::end_word(char next, Front& front) noexcept {
     end_program_word(next, front);
     return;
   }
-  if (const DataDirective* const data = directive()) {
+  if (const ReaderDirective* const data = directive()) {
     label_allowed_ = false;
     front.listed = true;
     directive_ = data;
@@ -335,7 +335,7 @@ void AssemblerGrammar::end_word(char next, Front& front) noexcept {
     state_ = State::after_label;
   } else {
     // A label stands only before the first directive: elsewhere the word itself is wrong.
-    front.fail(label_allowed_ ? front.column : item_column_, forms_->a_directive);
+    front.fail(label_allowed_ ? front.column : item_column_, forms_->a_directive());
   }
 }
 
@@ -354,7 +354,7 @@ void AssemblerGrammar::start_value(char c, const Front& front) noexcept {
 }
 
 bool AssemblerGrammar::is_sigil(char c) const noexcept {
-  return std::ranges::any_of(directive_->numbers.sigils,
+  return std::ranges::any_of(directive_->numbers.sigils(),
                              [c](RadixLetter sigil) { return sigil.letter == c; });
 }
 

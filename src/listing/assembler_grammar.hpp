@@ -9,7 +9,7 @@
 
 #include "listing/reader_front.hpp"
 #include "listing/value_digits.hpp"
-#include "targets/dialect_forms.hpp"
+#include "targets/reader_forms.hpp"
 
 namespace offsetdb::reader {
 
@@ -22,10 +22,10 @@ class AssemblerGrammar {
  public:
   /// A grammar of forms, which define a data directive at least; semicolon says what a ';'
   /// after GNU as's data is, where forms read GNU as's.
-  explicit AssemblerGrammar(const DialectForms& forms,
+  explicit AssemblerGrammar(const ReaderForms& forms,
                             Semicolon semicolon = Semicolon::unknown) noexcept
       : forms_(&forms),
-        directive_(&forms.data_directives.front()),
+        directive_(&forms.data_directives().front()),
         semicolon_(forms.gas_semicolon ? semicolon : Semicolon::comment) {}
 
   /// Reads c, which ends no line.
@@ -55,7 +55,7 @@ class AssemblerGrammar {
   }
 
   /// How the values being read are written.
-  [[nodiscard]] const NumberForms& numbers() const noexcept { return directive_->numbers; }
+  [[nodiscard]] const ReaderNumbers& numbers() const noexcept { return directive_->numbers; }
 
   /// A run of values ending in a comma was taken.
   void took_run() noexcept { state_ = State::after_comma; }
@@ -119,11 +119,11 @@ class AssemblerGrammar {
   [[nodiscard]] bool skipping() const noexcept;
   void add_word_char(char c) noexcept;
   [[nodiscard]] std::string_view word() const noexcept;
-  [[nodiscard]] const DataDirective* directive() const noexcept;
+  [[nodiscard]] const ReaderDirective* directive() const noexcept;
   [[nodiscard]] bool word_is_wanted(Front& front) const noexcept;
 
-  const DialectForms* forms_;
-  const DataDirective* directive_;  // whose values are read
+  const ReaderForms* forms_;
+  const ReaderDirective* directive_;  // whose values are read
   Semicolon semicolon_;
   State state_ = State::line_start;
   bool label_allowed_ = true;  // no directive seen yet

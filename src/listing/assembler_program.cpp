@@ -12,8 +12,7 @@ using namespace reader_text;
 namespace {
 
 // The word of words that word is, in any case, or nothing.
-std::string_view one_of(std::string_view word, std::size_t size,
-                        std::span<const std::string_view> words) noexcept {
+std::string_view one_of(std::string_view word, std::size_t size, const TextList& words) noexcept {
   const auto found = std::ranges::find_if(
       words, [word, size](std::string_view each) { return same_word(word, size, each); });
   return found == words.end() ? std::string_view() : *found;
@@ -24,10 +23,10 @@ std::string_view one_of(std::string_view word, std::size_t size,
 // What the line's first word shows of a label alone before it: a label of its own, a section
 // or the like that leaves its listing empty, room, or code that the label marks.
 void AssemblerGrammar::classify_line(char next) noexcept {
-  room_word_ = one_of(word(), word_size_, forms_->room_directives);
+  room_word_ = one_of(word(), word_size_, forms_->room_directives());
   if (next == ':') {
     line_kind_ = LineKind::label;
-  } else if (!one_of(word(), word_size_, forms_->closing_directives).empty()) {
+  } else if (!one_of(word(), word_size_, forms_->closing_directives()).empty()) {
     line_kind_ = LineKind::closing;
   } else {
     line_kind_ = room_word_.empty() ? LineKind::other : LineKind::room;
@@ -40,7 +39,7 @@ void AssemblerGrammar::end_program_word(char next, Front& front) noexcept {
   if (label_allowed_) {
     classify_line(next);
   }
-  if (const DataDirective* const data = directive()) {
+  if (const ReaderDirective* const data = directive()) {
     directive_ = data;
     take_data_line(front);
   } else if (label_allowed_ && (is_space_or_tab(next) || next == ':')) {
@@ -53,7 +52,7 @@ void AssemblerGrammar::end_program_word(char next, Front& front) noexcept {
   } else {
     if (!label_allowed_ && label_owner_ == Owner::wanted) {
       // The statement after the wanted label on its line: room, or something else.
-      const std::string_view room = one_of(word(), word_size_, forms_->room_directives);
+      const std::string_view room = one_of(word(), word_size_, forms_->room_directives());
       if (!room.empty()) {
         front.hold_none(label_line_, label_column_, room);
       }

@@ -373,7 +373,7 @@ void CGrammar::end_word(Front& front) noexcept {
   state_ = State::code;
   if (strict_ && !word_seen_) {
     word_seen_ = true;
-    if (!is_one_of(name, forms_->declaration_words)) {
+    if (!is_one_of(name, forms_->declaration_words())) {
       front.line = item_line_;                      // where the word began, were it spliced
       front.fail(item_column_, "a C declaration");  // named C, the text is something else
       return;

@@ -10,7 +10,7 @@
 
 #include "listing/reader_front.hpp"
 #include "listing/value_digits.hpp"
-#include "targets/dialect_forms.hpp"
+#include "targets/reader_forms.hpp"
 
 namespace offsetdb::reader {
 
@@ -18,7 +18,7 @@ namespace offsetdb::reader {
 class CGrammar {
  public:
   /// Strict, the text's first word must open a declaration.
-  CGrammar(const DialectForms& forms, bool strict) noexcept : forms_(&forms), strict_(strict) {}
+  CGrammar(const ReaderForms& forms, bool strict) noexcept : forms_(&forms), strict_(strict) {}
 
   /// Reads c.
   void step(char c, Front& front) noexcept {
@@ -69,7 +69,7 @@ class CGrammar {
   void add_word_char(char c) noexcept;
   [[nodiscard]] std::string_view word() const noexcept;
 
-  const DialectForms* forms_;
+  const ReaderForms* forms_;
   bool strict_;             // named C: the first word must declare
   bool word_seen_ = false;  // the first word has been read
   State state_ = State::code;

@@ -15,8 +15,8 @@ std::optional<Grammar> GrammarDetector::pick(char c, bool at_line_start,
                                              std::uint64_t column) noexcept {
   if (in_word()) {
     if (!assembler_->name_chars.has(c)) {
-      return reader_text::is_one_of(word(), c_->declaration_words) ? Grammar::c
-                                                                   : Grammar::assembler;
+      return reader_text::is_one_of(word(), c_->declaration_words()) ? Grammar::c
+                                                                     : Grammar::assembler;
     }
     if (word_size_ == sizeof word_) {
       return Grammar::assembler;  // longer than any word that opens a declaration

@@ -15,6 +15,7 @@
 
 #include "listing/reader_text.hpp"
 #include "listing/value_blocks.hpp"
+#include "targets/packed_text.hpp"
 
 namespace offsetdb {
 
@@ -23,65 +24,81 @@ using namespace reader_text;
 namespace {
 
 // What each syntax's listings hold.
-const DialectForms& forms_of(Syntax syntax) noexcept {
-  return *row_of(syntax).forms;
+const ReaderForms& forms_of(Syntax syntax) noexcept {
+  return reader_forms(syntax);
 }
 
 // What the assembler grammar reads, of a listing that may be an assembler's.
-const DialectForms& assembler_forms(std::optional<Syntax> syntax) noexcept {
+const ReaderForms& assembler_forms(std::optional<Syntax> syntax) noexcept {
   return syntax && forms_of(*syntax).grammar == Grammar::assembler ? forms_of(*syntax)
-                                                                   : found_out_assembler_forms;
+                                                                   : found_out_reader_forms();
 }
 
 // What the names of each syntax's units begin with before the label, from the rows, and last,
-// those of every syntax: a label given to -n is found after them too.
-struct Decorations {
-  std::array<std::string_view, 4> names{};
-  std::size_t count = 0;
+// those of every syntax: a label given to -n is found after them too. Packed, a few places for
+// each.
+constexpr std::size_t decoration_places = 4;
 
-  constexpr void add(std::string_view decoration) noexcept {
-    if (!decoration.empty() &&
-        std::find(names.begin(), names.begin() + count, decoration) == names.begin() + count) {
-      names.at(count++) = decoration;
-    }
-  }
+// The decorations of index, a syntax or syntax_count for all, each once in the rows' order.
+struct Decorations {
+  std::array<std::string_view, decoration_places> names{};
+  std::size_t count = 0;
 };
 
-constexpr auto decorations = [] {
-  std::array<Decorations, syntax_count + 1> all{};
+constexpr Decorations decorations_in(std::size_t index) noexcept {
+  Decorations found;
   for (const CpuRow& cpu : cpu_rows) {
     for (const Unit& unit : cpu.units) {
-      all[static_cast<std::size_t>(unit.syntax)].add(unit.decoration);
-      all[syntax_count].add(unit.decoration);
+      const bool counted = index == syntax_count || static_cast<std::size_t>(unit.syntax) == index;
+      if (counted && !unit.decoration.empty() &&
+          std::find(found.names.begin(), found.names.begin() + found.count, unit.decoration) ==
+              found.names.begin() + found.count) {
+        found.names.at(found.count++) = unit.decoration;
+      }
     }
   }
-  return all;
+  return found;
+}
+
+constexpr auto decoration_texts =
+    make_texts<(syntax_count + 1) * decoration_places>([](TextSink& sink, std::size_t i) {
+      sink.put(decorations_in(i / decoration_places).names.at(i % decoration_places));
+    });
+constexpr auto decoration_counts = [] {
+  std::array<std::uint8_t, syntax_count + 1> counts{};
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    counts[i] = static_cast<std::uint8_t>(decorations_in(i).count);
+  }
+  return counts;
 }();
+
+TextList decorations_of(std::size_t index) noexcept {
+  return {decoration_texts.chars.data(), decoration_texts.spans.data() + index * decoration_places,
+          decoration_counts[index]};
+}
 
 }  // namespace
 
 ListingReader::ListingReader(std::optional<Syntax> syntax, std::string_view label,
                              ValuePath value_path, std::optional<Cpu> cpu) noexcept
     : value_path_(has_value_path(value_path) ? value_path : ValuePath::portable),
-      a_first_item_(syntax ? forms_of(*syntax).a_first_item
-                           : found_out_assembler_forms.a_first_item),
-      detector_(found_out_assembler_forms, c_forms),
-      assembler_(assembler_forms(syntax), !cpu ? reader::Semicolon::unknown
-                                          : row_of(*cpu).semicolon_separates
-                                              ? reader::Semicolon::separator
-                                              : reader::Semicolon::comment),
-      c_(c_forms, syntax.has_value() && label.empty()) {
+      a_first_item_(syntax ? forms_of(*syntax).a_first_item()
+                           : found_out_reader_forms().a_first_item()),
+      detector_(found_out_reader_forms(), reader_forms(Syntax::c)),
+      assembler_(assembler_forms(syntax), !cpu                        ? reader::Semicolon::unknown
+                                          : semicolon_separates(*cpu) ? reader::Semicolon::separator
+                                                                      : reader::Semicolon::comment),
+      c_(reader_forms(Syntax::c), syntax.has_value() && label.empty()) {
   if (syntax) {
     grammar_ = forms_of(*syntax).grammar;
   }
-  const DialectForms& forms = assembler_forms(syntax);
+  const ReaderForms& forms = assembler_forms(syntax);
   front_.program = !label.empty();
   front_.wanted = label;
-  front_.ram = forms.ram_decoration;
-  front_.initializer = forms.initializer_decoration;
-  front_.no_listing = forms.no_listing;
-  const Decorations& names = decorations[syntax ? static_cast<std::size_t>(*syntax) : syntax_count];
-  front_.decorations = {names.names.data(), names.count};
+  front_.ram = forms.ram_decoration();
+  front_.initializer = forms.initializer_decoration();
+  front_.no_listing = forms.no_listing();
+  front_.decorations = decorations_of(syntax ? static_cast<std::size_t>(*syntax) : syntax_count);
 }
 
 std::size_t ListingReader::read(std::string_view piece, unsigned char* out) noexcept {

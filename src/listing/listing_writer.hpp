@@ -73,7 +73,7 @@ class ListingWriter {
   static constexpr std::size_t max_head_size = 512;
 
   ListingStyle style_;
-  const Layout* layout_;
+  Layout layout_;                // made from packed texts: a table of layouts would be relocated
   const PackedForms* first_;     // the forms of a code that begins a line
   const PackedForms* next_;      // the forms of a code that follows another on its line
   std::string_view decoration_;  // what the data's label begins with, before style_.label

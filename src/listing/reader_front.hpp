@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "listing/read_error.hpp"
+#include "targets/packed_text.hpp"
 
 namespace offsetdb::reader {
 
@@ -24,7 +25,7 @@ struct Front {
   bool program = false;
   std::string_view wanted;  ///< The label of the data to take; empty to take the one there is.
   /// What a unit's names may begin with before the wanted label: "_" for cc65's C names.
-  std::span<const std::string_view> decorations;
+  TextList decorations;
   bool found = false;
   std::uint64_t found_line = 0;
   std::size_t spelling = 0;        ///< Of the label last taken for the wanted one: 0 as given.

@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "targets/packed_text.hpp"
+
 namespace offsetdb::reader_text {
 
 /// No assembler takes a longer name: an endless one is not read to its end.
@@ -50,7 +52,7 @@ inline bool same_word(std::string_view text, std::size_t size,
 }
 
 /// True when word is one of words.
-inline bool is_one_of(std::string_view word, std::span<const std::string_view> words) noexcept {
+inline bool is_one_of(std::string_view word, const TextList& words) noexcept {
   return std::ranges::find(words, word) != words.end();
 }
 

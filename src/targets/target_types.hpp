@@ -80,8 +80,8 @@ struct Layout {
   bool unsigned_codes = false;    ///< Codes from 0 to 255, for tools that refuse a negative byte.
 };
 
-/// Which names a syntax's tools refuse as a label, besides the processor's.
-struct ReservedNames;
+/// The table of names a syntax's tools were found to refuse (reserved_names.inc), if any.
+enum class ReservedTable : std::uint8_t { none, masm, nasm, gas, c, spim, ca65 };
 
 /// What a syntax's tools take a reserved name for. The numbers are those that
 /// tools/derive_reserved_names.sh writes into the tables' marks.
@@ -106,9 +106,9 @@ struct Reservation {
 
 /// How a syntax's tools refuse names.
 struct ReservedRule {
-  const ReservedNames* table = nullptr;  ///< The names its tools were found to refuse.
-  bool any_case = false;                 ///< The table's names are refused in any case.
-  bool as_written = false;               ///< And as they are written.
+  ReservedTable table = ReservedTable::none;  ///< The names its tools were found to refuse.
+  bool any_case = false;                      ///< The table's names are refused in any case.
+  bool as_written = false;                    ///< And as they are written.
   bool processor_names = false;  ///< The processor's registers and its assemblers' words too.
   std::span<const std::string_view> keywords{};  ///< Refused as they are written.
   bool implementation_names = false;  ///< "__" first, or "_" and a capital: C's own names.
@@ -136,14 +136,19 @@ struct SyntaxRow {
   std::int8_t limit_tool = -1;
 };
 
-/// The tool of bit in the syntax's tools; empty past the last. Without substr, whose bounds
-/// check would bring in the C++ library.
-constexpr std::string_view tool_of(const SyntaxRow& row, std::size_t bit) noexcept {
-  std::string_view list = row.tools;
+/// The tool of bit in a syntax's tools, separated by commas; empty past the last. Without substr,
+/// whose bounds check would bring in the C++ library.
+constexpr std::string_view tool_in(std::string_view tools, std::size_t bit) noexcept {
+  std::string_view list = tools;
   for (; bit > 0 && !list.empty(); --bit) {
     list.remove_prefix(std::min(list.find(','), list.size() - 1) + 1);
   }
   return {list.data(), std::min(list.find(','), list.size())};
+}
+
+/// The tool of bit in the syntax's tools; empty past the last.
+constexpr std::string_view tool_of(const SyntaxRow& row, std::size_t bit) noexcept {
+  return tool_in(row.tools, bit);
 }
 
 /// The most tools a syntax's table marks, a bit each: the assemblers' four, C's five.
