@@ -4,6 +4,7 @@
 // starts.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
@@ -87,6 +88,65 @@ constexpr const DialectForms& dialect_forms_of(std::size_t index) noexcept {
   return index < syntax_count ? *syntax_rows[index].forms : found_out_assembler_forms;
 }
 
+constexpr char upper(char c) noexcept {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+constexpr bool same_in_upper(std::string_view a, std::string_view b) noexcept {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return upper(x) == upper(y); });
+}
+
+// The word a unit's text opens with, past blanks and comment lines: the directive that shows a
+// file to be a unit of its syntax.
+constexpr std::string_view opening_word(const Unit& unit) noexcept {
+  for (const char* piece : unit.before) {
+    std::string_view text = piece == nullptr ? std::string_view() : std::string_view(piece);
+    while (!text.empty()) {
+      const std::size_t end = std::min(text.find('\n'), text.size());
+      std::string_view line = text.substr(0, end);
+      text.remove_prefix(std::min(end + 1, text.size()));
+      line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+      if (!line.empty() && line[0] != ';' && line[0] != '#') {
+        return line.substr(0, std::min(line.find_first_of(" \t"), line.size()));
+      }
+    }
+  }
+  return {};
+}
+
+// The words that open a unit in forms, packed at index: those it lists, then the opening word of
+// each unit of the syntaxes that share its list, or for the forms found out, of every assembler's.
+template <typename Visit>
+constexpr void for_each_unit_word(const DialectForms& forms, std::size_t index, Visit visit) {
+  std::array<std::string_view, 64> seen{};
+  std::size_t count = 0;
+  const auto add = [&](std::string_view word, bool listed) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (same_in_upper(seen.at(i), word)) {
+        return;
+      }
+    }
+    seen.at(count++) = word;
+    visit(word, listed);
+  };
+  for (const std::string_view word : forms.unit_directives) {
+    add(word, true);
+  }
+  if (forms.grammar != Grammar::assembler) {
+    return;
+  }
+  for (const CpuRow& cpu : cpu_rows) {
+    for (const Unit& unit : cpu.units) {
+      const DialectForms& own = *row_of(unit.syntax).forms;
+      if (own.grammar == Grammar::assembler &&
+          (index == syntax_count || own.unit_directives.data() == forms.unit_directives.data())) {
+        add(opening_word(unit), false);
+      }
+    }
+  }
+}
+
 template <std::size_t chars, std::size_t places, std::size_t letters, std::size_t directives>
 struct ReaderPools {
   std::array<char, chars> text{};
@@ -131,6 +191,29 @@ struct FormsPacker {
       ++places;
     }
     return place;
+  }
+
+  constexpr TextPlace text_in_upper(std::string_view text) noexcept {
+    const TextPlace place = {static_cast<std::uint16_t>(chars),
+                             static_cast<std::uint16_t>(text.size())};
+    if constexpr (fills) {
+      std::transform(text.begin(), text.end(),
+                     pools->text.begin() + static_cast<std::ptrdiff_t>(chars), upper);
+    }
+    chars += text.size();
+    return place;
+  }
+
+  constexpr ListPlace unit_words(const DialectForms& forms, std::size_t index) noexcept {
+    const auto start = static_cast<std::uint16_t>(places);
+    for_each_unit_word(forms, index, [this](std::string_view word, bool listed) {
+      const TextPlace at = listed ? text(word) : text_in_upper(word);
+      if constexpr (fills) {
+        pools->words[places] = at;
+      }
+      ++places;
+    });
+    return {start, static_cast<std::uint16_t>(places - start)};
   }
 
   constexpr ListPlace radix_letters(std::span<const RadixLetter> list) noexcept {
@@ -178,7 +261,7 @@ struct FormsPacker {
     return place;
   }
 
-  constexpr ReaderForms forms(const DialectForms& forms) noexcept {
+  constexpr ReaderForms forms(const DialectForms& forms, std::size_t index) noexcept {
     return {.grammar = forms.grammar,
             .data_directives_at = data_directives(forms.data_directives),
             .numbers = numbers(forms.numbers),
@@ -187,7 +270,7 @@ struct FormsPacker {
             .name_chars = forms.name_chars,
             .character_quote = forms.character_quote,
             .string_quotes = forms.string_quotes,
-            .unit_directives_at = words(forms.unit_directives),
+            .unit_directives_at = unit_words(forms, index),
             .declaration_words_at = words(forms.declaration_words),
             .a_directive_at = text(forms.a_directive),
             .a_first_item_at = text(forms.a_first_item),
@@ -203,7 +286,7 @@ struct FormsPacker {
 constexpr FormsPacker<PoolCounts> reader_pool_counts = [] {
   FormsPacker<PoolCounts> counter;
   for (std::size_t i = 0; i < reader_forms_count; ++i) {
-    counter.forms(dialect_forms_of(i));
+    counter.forms(dialect_forms_of(i), i);
   }
   return counter;
 }();
@@ -220,7 +303,7 @@ inline constexpr detail::PackedReaderPools reader_pools = [] {
   detail::PackedReaderPools pools;
   detail::FormsPacker<detail::PackedReaderPools> packer{&pools};
   for (std::size_t i = 0; i < detail::reader_forms_count; ++i) {
-    pools.forms.at(i) = packer.forms(detail::dialect_forms_of(i));
+    pools.forms.at(i) = packer.forms(detail::dialect_forms_of(i), i);
   }
   return pools;
 }();

@@ -9,36 +9,29 @@
 
 namespace offsetdb {
 
+// The syntaxes and the processors, each once: the enumerations and their exhaustive switch are
+// made from these lists, and targets.hpp checks that each has its row, in this order.
+#define OFFSETDB_SYNTAXES(X) X(masm) X(nasm) X(gas) X(c) X(spim) X(ca65) X(sdas)
+#define OFFSETDB_CPUS(X) \
+  X(x86_64) X(i386) X(aarch64) X(arm) X(riscv64) X(i8086) X(mips) X(mos6502) X(z80) X(avr)
+
+#define OFFSETDB_ENUMERATOR(name) name,
+#define OFFSETDB_SYNTAX_CASE(name) case Syntax::name:
+#define OFFSETDB_CPU_CASE(name) case Cpu::name:
+
 /// Whose tools read a listing: MASM's (llvm-ml, yasm), nasm's (nasm, yasm, fasm), GNU as's, a C
 /// or C++ compiler's, the SPIM simulator's, cc65's ca65 or sdcc's sdas (sdasz80).
-enum class Syntax : std::uint8_t { masm, nasm, gas, c, spim, ca65, sdas };
+enum class Syntax : std::uint8_t { OFFSETDB_SYNTAXES(OFFSETDB_ENUMERATOR) };
 
 /// The processor whose routine a decoder unit holds, and whose tools build it.
-enum class Cpu : std::uint8_t {
-  x86_64,
-  i386,
-  aarch64,
-  arm,
-  riscv64,
-  i8086,
-  mips,
-  mos6502,
-  z80,
-  avr
-};
+enum class Cpu : std::uint8_t { OFFSETDB_CPUS(OFFSETDB_ENUMERATOR) };
 
-/// Every enumerator, by a switch without a default: -Wswitch, an error in every build, names
-/// one that is missing here; the rows are then checked against these.
+/// Every enumerator, by a switch without a default that the list makes: the rows are checked
+/// against these.
 constexpr bool is_enumerator(Syntax syntax) noexcept {
   switch (syntax) {
-    case Syntax::masm:
-    case Syntax::nasm:
-    case Syntax::gas:
-    case Syntax::c:
-    case Syntax::spim:
-    case Syntax::ca65:
-    case Syntax::sdas:
-      return true;
+    OFFSETDB_SYNTAXES(OFFSETDB_SYNTAX_CASE)
+    return true;
   }
   return false;
 }
@@ -46,20 +39,15 @@ constexpr bool is_enumerator(Syntax syntax) noexcept {
 /// Every enumerator of Cpu, as for Syntax.
 constexpr bool is_enumerator(Cpu cpu) noexcept {
   switch (cpu) {
-    case Cpu::x86_64:
-    case Cpu::i386:
-    case Cpu::aarch64:
-    case Cpu::arm:
-    case Cpu::riscv64:
-    case Cpu::i8086:
-    case Cpu::mips:
-    case Cpu::mos6502:
-    case Cpu::z80:
-    case Cpu::avr:
-      return true;
+    OFFSETDB_CPUS(OFFSETDB_CPU_CASE)
+    return true;
   }
   return false;
 }
+
+#undef OFFSETDB_ENUMERATOR
+#undef OFFSETDB_SYNTAX_CASE
+#undef OFFSETDB_CPU_CASE
 
 /// The words and forms the listing reader accepts in one syntax.
 struct DialectForms;
