@@ -32,10 +32,11 @@ constexpr void put_choices(TextSink& sink, std::size_t count, Put put, bool fina
 constexpr void put_cpu_with_aliases(TextSink& sink, const CpuRow& cpu) {
   sink.put(cpu.name);
   bool first = true;
-  detail::for_each_word(cpu.aliases, [&sink, &first](std::string_view alias) {
+  any_word(cpu.aliases, [&sink, &first](std::string_view alias) {
     sink.put(first ? " (" : ", ");
     sink.put(alias);
     first = false;
+    return false;
   });
   sink.put(first ? "" : ")");
 }
@@ -59,15 +60,6 @@ inline constexpr auto syntax_help = make_text([](TextSink& sink) {
     out.put(syntax_rows[i].syntax == ListingStyle{}.syntax ? " (default)" : "");
   });
 });
-
-/// A bit for each syntax the processor has.
-constexpr unsigned syntax_set(const CpuRow& cpu) noexcept {
-  unsigned set = 0;
-  for (const Unit& unit : cpu.units) {
-    set |= 1U << static_cast<unsigned>(unit.syntax);
-  }
-  return set;
-}
 
 /// Writes the syntaxes of set as "a, b or c", each after before.
 constexpr void put_syntaxes(TextSink& sink, unsigned set, std::string_view before) {
@@ -188,7 +180,7 @@ inline constexpr auto missing_default_syntax =
     make_texts<cpu_count>([](TextSink& sink, std::size_t i) {
       const SyntaxRow& syntax = row_of(ListingStyle{}.syntax);
       const CpuRow& cpu = cpu_rows[i];
-      if (!unit_of(cpu, syntax.syntax)) {
+      if (!find_unit(cpu, syntax.syntax)) {
         const bool listing = has_listing(cpu, syntax.syntax);
         sink.put(" has no ");
         sink.put(syntax.title);
@@ -212,7 +204,7 @@ inline constexpr auto missing_syntax =
     make_texts<cpu_count * syntax_count>([](TextSink& sink, std::size_t i) {
       const CpuRow& cpu = cpu_rows[i / syntax_count];
       const std::size_t syntax = i % syntax_count;
-      if (!unit_of(cpu, syntax_rows[syntax].syntax)) {
+      if (!find_unit(cpu, syntax_rows[syntax].syntax)) {
         sink.put(" has no ");
         sink.put(syntax_rows[syntax].title);
         if (has_listing(cpu, syntax_rows[syntax].syntax)) {
@@ -303,7 +295,7 @@ constexpr NameForm longest_name(const CpuRow& cpu, const SyntaxRow& syntax, bool
     longest = longest_form(syntax.layout.empty, longest);
     return longest_form(syntax.plain_after, longest);
   }
-  const std::optional<Unit> found = unit_of(cpu, syntax.syntax);
+  const std::optional<Unit> found = find_unit(cpu, syntax.syntax);
   if (!found) {
     return {};
   }
@@ -340,7 +332,7 @@ constexpr LabelLimit label_limit(const CpuRow& cpu, const SyntaxRow& syntax, boo
   // The processor's own C compiler: the first of its C tools.
   const std::string_view compiler =
       tool_of(row_of(Syntax::c), static_cast<std::size_t>(std::countr_zero(cpu.c_tools)));
-  if (in_c || (unit && cpu.units_called_from_c && unit_of(cpu, syntax.syntax))) {
+  if (in_c || (unit && cpu.units_called_from_c && find_unit(cpu, syntax.syntax))) {
     lower(cpu.c_name_limit, compiler, longest_name(cpu, row_of(Syntax::c), unit || !in_c));
   }
   if (in_c) {

@@ -11,7 +11,7 @@ namespace offsetdb::reader {
 using namespace reader_text;
 
 // Starts the value, or the string, that c opens; false when c opens none.
-bool AssemblerGrammar::start_item(char c, Front& front) noexcept {
+bool AssemblerGrammar::start_item(char c, ReadState& front) noexcept {
   if (directive_->strings.quotes.has(c)) {
     quote_ = c;
     state_ = State::in_string;
@@ -30,7 +30,7 @@ bool AssemblerGrammar::start_item(char c, Front& front) noexcept {
   return true;
 }
 
-void AssemblerGrammar::take(char c, Front& front) noexcept {
+void AssemblerGrammar::take(char c, ReadState& front) noexcept {
   switch (state_) {
     case State::line_start:
       if (is_space_or_tab(c)) {
@@ -164,7 +164,7 @@ void AssemblerGrammar::take(char c, Front& front) noexcept {
   }
 }
 
-void AssemblerGrammar::end_line(Front& front, bool statement_only) noexcept {
+void AssemblerGrammar::end_line(ReadState& front, bool statement_only) noexcept {
   switch (state_) {
     case State::line_start:
       if (continued_) {
@@ -259,7 +259,7 @@ void AssemblerGrammar::end_line(Front& front, bool statement_only) noexcept {
   }
 }
 
-void AssemblerGrammar::finish(Front& front) noexcept {
+void AssemblerGrammar::finish(ReadState& front) noexcept {
   const bool open_after_comma =
       state_ == State::after_comma ||
       ((state_ == State::line_start || state_ == State::comment) && continued_);
@@ -277,7 +277,7 @@ void AssemblerGrammar::finish(Front& front) noexcept {
   }
 }
 
-void AssemblerGrammar::start_word(char c, const Front& front) noexcept {
+void AssemblerGrammar::start_word(char c, const ReadState& front) noexcept {
   item_column_ = front.column;
   word_size_ = 0;
   double_colon_ = false;
@@ -305,12 +305,12 @@ const ReaderDirective* AssemblerGrammar::directive() const noexcept {
   return nullptr;
 }
 
-bool AssemblerGrammar::word_is_wanted(Front& front) const noexcept {
+bool AssemblerGrammar::word_is_wanted(ReadState& front) const noexcept {
   return front.wanted.empty() ? !front.found
                               : word_size_ <= sizeof word_ && front.is_wanted(word());
 }
 
-void AssemblerGrammar::end_word(char next, Front& front) noexcept {
+void AssemblerGrammar::end_word(char next, ReadState& front) noexcept {
   const bool first_word = label_allowed_ && front.values == 0 && !front.found;
   if (first_word && (is_space_or_tab(next) || next == '\n') &&
       std::ranges::any_of(forms_->unit_directives(), [this](std::string_view directive) {
@@ -339,7 +339,7 @@ void AssemblerGrammar::end_word(char next, Front& front) noexcept {
   }
 }
 
-void AssemblerGrammar::start_value(char c, const Front& front) noexcept {
+void AssemblerGrammar::start_value(char c, const ReadState& front) noexcept {
   item_column_ = front.column;
   if (c == forms_->character_quote) {
     state_ = State::quoted_char;
@@ -360,7 +360,7 @@ bool AssemblerGrammar::is_sigil(char c) const noexcept {
 
 // Takes c into the value, or ends the value before it and goes on in after; false when c is
 // then the grammar's to read.
-bool AssemblerGrammar::take_digit_or_end(char c, State after, Front& front) noexcept {
+bool AssemblerGrammar::take_digit_or_end(char c, State after, ReadState& front) noexcept {
   if (digits_.take(c, directive_->numbers, front.column)) {
     return true;
   }
@@ -372,7 +372,7 @@ bool AssemblerGrammar::take_digit_or_end(char c, State after, Front& front) noex
   return false;
 }
 
-void AssemblerGrammar::end_value(Front& front) noexcept {
+void AssemblerGrammar::end_value(ReadState& front) noexcept {
   const ValueEnd end = digits_.end(front.column);
   if (end.fault_column != 0) {
     front.fail(end.fault_column, end.expected);
@@ -383,7 +383,7 @@ void AssemblerGrammar::end_value(Front& front) noexcept {
 
 // A ';' after GNU as's data: on x86, ARM, AArch64, RISC-V and MIPS the end of the statement,
 // on the AVR a comment. Where the processor is not named, a comment, unless data follows it.
-void AssemblerGrammar::take_semicolon(Front& front) noexcept {
+void AssemblerGrammar::take_semicolon(ReadState& front) noexcept {
   switch (state_) {
     case State::comment:
     case State::quoted_char:
@@ -426,7 +426,7 @@ void AssemblerGrammar::take_semicolon(Front& front) noexcept {
 
 // The first word after a ';' whose meaning is unknown: data there is lost or kept as the
 // processor has it.
-void AssemblerGrammar::end_semicolon_word(Front& front) noexcept {
+void AssemblerGrammar::end_semicolon_word(ReadState& front) noexcept {
   if (directive() != nullptr) {
     front.failed = true;
     front.error = {ReadFault::semicolon, front.line, semicolon_column_, {}, 0};

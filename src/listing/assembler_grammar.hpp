@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "listing/reader_front.hpp"
+#include "listing/read_state.hpp"
 #include "listing/value_digits.hpp"
 #include "targets/reader_forms.hpp"
 
@@ -29,7 +29,7 @@ class AssemblerGrammar {
         semicolon_(forms.gas_semicolon ? semicolon : Semicolon::comment) {}
 
   /// Reads c, which ends no line.
-  void step(char c, Front& front) noexcept {
+  void step(char c, ReadState& front) noexcept {
     if (c == ';' && semicolon_ != Semicolon::comment && directive_->gas_statement) {
       take_semicolon(front);
     } else {
@@ -38,10 +38,10 @@ class AssemblerGrammar {
   }
 
   /// Ends the line, or at a ';' that separates them, the statement.
-  void end_line(Front& front, bool statement_only = false) noexcept;
+  void end_line(ReadState& front, bool statement_only = false) noexcept;
 
   /// Ends the listing.
-  void finish(Front& front) noexcept;
+  void finish(ReadState& front) noexcept;
 
   /// True at the start of a line that goes on from nothing before it.
   [[nodiscard]] bool at_line_start() const noexcept {
@@ -94,33 +94,33 @@ class AssemblerGrammar {
   // Whose data the lines of a whole program hold.
   enum class Owner : std::uint8_t { none, wanted, other };
 
-  void take(char c, Front& front) noexcept;
-  void take_semicolon(Front& front) noexcept;
-  void end_semicolon_word(Front& front) noexcept;
-  bool start_item(char c, Front& front) noexcept;
-  void take_character(char c, Front& front) noexcept;
+  void take(char c, ReadState& front) noexcept;
+  void take_semicolon(ReadState& front) noexcept;
+  void end_semicolon_word(ReadState& front) noexcept;
+  bool start_item(char c, ReadState& front) noexcept;
+  void take_character(char c, ReadState& front) noexcept;
   [[nodiscard]] bool is_sigil(char c) const noexcept;
-  void take_nasm_escape(char c, Front& front) noexcept;
-  static void put_utf8(std::uint32_t code, Front& front) noexcept;
-  void end_string(Front& front) noexcept;
-  void take_string(char c, Front& front) noexcept;
-  void start_word(char c, const Front& front) noexcept;
-  void end_word(char next, Front& front) noexcept;
-  void end_program_word(char next, Front& front) noexcept;
-  void start_value(char c, const Front& front) noexcept;
-  bool take_digit_or_end(char c, State after, Front& front) noexcept;
-  void end_value(Front& front) noexcept;
-  void take_data_line(Front& front) noexcept;
-  void skip_line(Owner owner, Front& front) noexcept;
+  void take_nasm_escape(char c, ReadState& front) noexcept;
+  static void put_utf8(std::uint32_t code, ReadState& front) noexcept;
+  void end_string(ReadState& front) noexcept;
+  void take_string(char c, ReadState& front) noexcept;
+  void start_word(char c, const ReadState& front) noexcept;
+  void end_word(char next, ReadState& front) noexcept;
+  void end_program_word(char next, ReadState& front) noexcept;
+  void start_value(char c, const ReadState& front) noexcept;
+  bool take_digit_or_end(char c, State after, ReadState& front) noexcept;
+  void end_value(ReadState& front) noexcept;
+  void take_data_line(ReadState& front) noexcept;
+  void skip_line(Owner owner, ReadState& front) noexcept;
   void skip(char c) noexcept;
-  void end_pending_label(Front& front) noexcept;
+  void end_pending_label(ReadState& front) noexcept;
   void end_program_line() noexcept;
   void classify_line(char next) noexcept;
   [[nodiscard]] bool skipping() const noexcept;
   void add_word_char(char c) noexcept;
   [[nodiscard]] std::string_view word() const noexcept;
   [[nodiscard]] const ReaderDirective* directive() const noexcept;
-  [[nodiscard]] bool word_is_wanted(Front& front) const noexcept;
+  [[nodiscard]] bool word_is_wanted(ReadState& front) const noexcept;
 
   const ReaderForms* forms_;
   const ReaderDirective* directive_;  // whose values are read

@@ -35,7 +35,7 @@ void AssemblerGrammar::classify_line(char next) noexcept {
 
 // In a whole program a line is a label, alone or before a statement; data under a label, data
 // that goes on from the line before, or any other statement.
-void AssemblerGrammar::end_program_word(char next, Front& front) noexcept {
+void AssemblerGrammar::end_program_word(char next, ReadState& front) noexcept {
   if (label_allowed_) {
     classify_line(next);
   }
@@ -63,7 +63,7 @@ void AssemblerGrammar::end_program_word(char next, Front& front) noexcept {
 
 // A line of data: under this line's label, under a label alone on the line before, or going on
 // from the data before it. A label alone followed by another's data defines an empty listing.
-void AssemblerGrammar::take_data_line(Front& front) noexcept {
+void AssemblerGrammar::take_data_line(ReadState& front) noexcept {
   Owner owner = run_ == Owner::none ? Owner::other : run_;
   if (label_owner_ != Owner::none && pending_ == Owner::wanted) {
     end_pending_label(front);  // the label alone on the line before has no data
@@ -98,7 +98,7 @@ void AssemblerGrammar::take_data_line(Front& front) noexcept {
   }
 }
 
-void AssemblerGrammar::skip_line(Owner owner, Front& front) noexcept {
+void AssemblerGrammar::skip_line(Owner owner, ReadState& front) noexcept {
   if (owner == Owner::none) {
     // A statement: what stood before it has ended, empty where the statement is a section or
     // the like; before room or code, a label alone marks no data.
@@ -142,7 +142,7 @@ void AssemblerGrammar::skip(char c) noexcept {
 }
 
 // The wanted label alone on its line, with no data after it, defines an empty listing.
-void AssemblerGrammar::end_pending_label(Front& front) noexcept {
+void AssemblerGrammar::end_pending_label(ReadState& front) noexcept {
   if (pending_ == Owner::wanted) {
     front.define(true, pending_line_, pending_column_);
   }

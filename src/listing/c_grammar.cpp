@@ -51,7 +51,7 @@ constexpr std::size_t max_declaration_word =
 
 // A backslash before a line end splices the two lines into one, before anything else is read:
 // a comment, a string or a preprocessor line goes on in the next.
-void CGrammar::splice(char c, Front& front) noexcept {
+void CGrammar::splice(char c, ReadState& front) noexcept {
   if (backslash_) {
     backslash_ = false;
     if (c == '\n') {
@@ -71,7 +71,7 @@ void CGrammar::splice(char c, Front& front) noexcept {
   take(c, front);
 }
 
-void CGrammar::take(char c, Front& front) noexcept {
+void CGrammar::take(char c, ReadState& front) noexcept {
   switch (state_) {
     case State::code:
       if (c == '/') {
@@ -217,7 +217,7 @@ void CGrammar::take(char c, Front& front) noexcept {
 }
 
 // An initializer opens: the listing's, or one to pass over whole, nested braces and all.
-void CGrammar::take_brace(char c, Front& front) noexcept {
+void CGrammar::take_brace(char c, ReadState& front) noexcept {
   if (skip_depth_ > 0) {
     skip_depth_ = c == '{' ? skip_depth_ + 1 : skip_depth_ - 1;
     if (skip_depth_ == 0) {
@@ -251,7 +251,7 @@ void CGrammar::take_brace(char c, Front& front) noexcept {
   }
 }
 
-void CGrammar::start_value(char c, Front& front) noexcept {
+void CGrammar::start_value(char c, ReadState& front) noexcept {
   item_column_ = front.column;
   if (c == forms_->character_quote) {
     state_ = State::character;
@@ -266,7 +266,7 @@ void CGrammar::start_value(char c, Front& front) noexcept {
 
 // A character constant: 'A', a simple escape such as '\n', or a code in octal, '\101', or in
 // hexadecimal, '\x41', of at most 255, as C reads them.
-void CGrammar::take_character(char c, Front& front) noexcept {
+void CGrammar::take_character(char c, ReadState& front) noexcept {
   switch (state_) {
     case State::character:
       if (c == '\\') {
@@ -327,7 +327,7 @@ void CGrammar::take_character(char c, Front& front) noexcept {
 
 // The first byte waits for a second: alone, with a NAME_len of 0, it only stands in for an
 // empty array, which C does not have.
-void CGrammar::emit(std::uint32_t value, Front& front) noexcept {
+void CGrammar::emit(std::uint32_t value, ReadState& front) noexcept {
   const unsigned char byte = front.code(value);
   if (front.values == 1) {
     held_ = byte;
@@ -351,7 +351,8 @@ std::string_view CGrammar::word() const noexcept {
   return {word_, std::min(word_size_, sizeof word_)};
 }
 
-void CGrammar::take_first_word(std::string_view word, std::uint64_t column, Front& front) noexcept {
+void CGrammar::take_first_word(std::string_view word, std::uint64_t column,
+                               ReadState& front) noexcept {
   item_line_ = front.line;
   item_column_ = column;
   word_size_ = 0;
@@ -361,7 +362,7 @@ void CGrammar::take_first_word(std::string_view word, std::uint64_t column, Fron
   end_word(front);
 }
 
-void CGrammar::end_word(Front& front) noexcept {
+void CGrammar::end_word(ReadState& front) noexcept {
   const std::string_view name = word();
   const bool whole = word_size_ <= sizeof word_;
   const std::string_view wanted = front.wanted;
@@ -389,7 +390,7 @@ void CGrammar::end_word(Front& front) noexcept {
 }
 
 // A listing ends inside no initializer, comment or literal: a compiler would reject it.
-void CGrammar::finish(Front& front) noexcept {
+void CGrammar::finish(ReadState& front) noexcept {
   if (backslash_) {
     backslash_ = false;
     take('\\', front);

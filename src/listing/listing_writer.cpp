@@ -121,7 +121,8 @@ constexpr Unit unit_source(std::size_t index) noexcept {
     return {syntax_rows[index].syntax, {}, syntax_rows[index].plain_after, ""};
   }
   const CpuRow& cpu = cpu_rows[(index - syntax_count) / syntax_count];
-  return unit_of(cpu, static_cast<Syntax>((index - syntax_count) % syntax_count)).value_or(no_unit);
+  return find_unit(cpu, static_cast<Syntax>((index - syntax_count) % syntax_count))
+      .value_or(no_unit);
 }
 
 constexpr bool same_pieces(const Pieces& a, const Pieces& b) noexcept {
@@ -209,7 +210,7 @@ constexpr UnitTexts unit_texts = [] {
 }();
 static_assert(unit_texts_size < 65536, "the units' offsets are 16-bit");
 
-const PlacedUnit& unit_of(const ListingStyle& style) noexcept {
+const PlacedUnit& placed_unit(const ListingStyle& style) noexcept {
   return unit_texts
       .units[style.decoder ? syntax_count + static_cast<std::size_t>(style.cpu) * syntax_count +
                                  index_of(style.syntax)
@@ -287,13 +288,13 @@ ListingWriter::ListingWriter(const ListingStyle& style) noexcept
       layout_(layout_of(style.syntax)),
       first_(&code_forms[first_of_syntax[index_of(style.syntax)]]),
       next_(&code_forms[next_of_syntax[index_of(style.syntax)]]),
-      decoration_(text_of(unit_of(style).decoration)) {
+      decoration_(text_of(placed_unit(style).decoration)) {
   static_assert(units_fit(max_start_size, max_head_size, max_finish_size),
                 "a layout or unit outgrows the room its callers make");
 }
 
 char* ListingWriter::start(char* out) const noexcept {
-  out = expand(text_of(unit_of(style_).before), {}, style_, 0, out);
+  out = expand(text_of(placed_unit(style_).before), {}, style_, 0, out);
   // A head that is the whole listing of an empty text too need not wait for a code.
   if (layout_.head_is_empty) {
     out = expand(layout_.head, decoration_, style_, 0, out);
@@ -338,7 +339,7 @@ char* ListingWriter::finish(char* out) const noexcept {
     out = expand(on_line_ == style_.per_line ? layout.full_tail : layout.tail, decoration_, style_,
                  0, out);
   }
-  return expand(text_of(unit_of(style_).after), {}, style_, count_, out);
+  return expand(text_of(placed_unit(style_).after), {}, style_, count_, out);
 }
 
 }  // namespace offsetdb

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "common/char_class.hpp"
 #include "targets/packed_text.hpp"
 
 namespace offsetdb::reader_text {
@@ -22,10 +23,6 @@ constexpr bool is_space_or_tab(char c) noexcept {
 /// What separates C's tokens, line ends made '\n'.
 constexpr bool is_c_white_space(char c) noexcept {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f';
-}
-
-constexpr bool is_digit(char c) noexcept {
-  return c >= '0' && c <= '9';
 }
 
 constexpr char upper(char c) noexcept {

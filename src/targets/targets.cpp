@@ -116,7 +116,7 @@ static_assert(std::size(reserved_names::c_cpus) <= 16, "a processor a bit of 16"
 // Each processor with a C unit has its bit in the C table, so that none is left unchecked.
 constexpr bool c_table_is_complete() noexcept {
   for (std::size_t i = 0; i < cpu_count; ++i) {
-    if (unit_of(cpu_rows[i], Syntax::c) && !c_positions[i]) {
+    if (find_unit(cpu_rows[i], Syntax::c) && !c_positions[i]) {
       return false;
     }
   }
@@ -127,19 +127,6 @@ static_assert(c_table_is_complete(), "a processor with a C unit has no bit in c_
 bool equal_in_any_case(std::string_view a, std::string_view b) noexcept {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return to_lower(x) == y; });
-}
-
-// Calls visit with each blank-separated word of list until it returns true; true when one did.
-template <typename Visit>
-bool any_word(std::string_view list, Visit visit) noexcept {
-  while (!list.empty()) {
-    const std::size_t end = std::min(list.find(' '), list.size());
-    if (visit(std::string_view(list.data(), end))) {
-      return true;
-    }
-    list.remove_prefix(std::min(end + 1, list.size()));
-  }
-  return false;
 }
 
 // Every name --cpu takes, two places a processor: its name, then its aliases.
@@ -162,18 +149,11 @@ constexpr auto syntax_name_views = [] {
 }();
 constexpr auto syntax_names = pack_texts<syntax_name_views>();
 
-// Each processor's syntaxes, a bit for each: those of its units, and with listings, those of
-// its plain listings too.
+// Each processor's syntaxes, and those it reads listings in.
 constexpr auto syntax_sets_of(bool listings) noexcept {
   std::array<std::uint32_t, cpu_count> sets{};
-  static_assert(syntax_count <= 32, "a syntax set is 32 bits");
   for (std::size_t i = 0; i < cpu_count; ++i) {
-    for (const Unit& unit : cpu_rows[i].units) {
-      sets[i] |= 1U << static_cast<unsigned>(unit.syntax);
-    }
-    for (const Syntax syntax : cpu_rows[i].listings) {
-      sets[i] |= listings ? 1U << static_cast<unsigned>(syntax) : 0U;
-    }
+    sets[i] = syntax_set(cpu_rows[i], listings);
   }
   return sets;
 }

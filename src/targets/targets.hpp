@@ -239,7 +239,7 @@ constexpr const CpuRow& row_of(Cpu cpu) noexcept {
 
 /// The processor's unit in syntax, or nothing when its tools lack the syntax. A copy rather than
 /// a pointer: GCC's sanitizers make a comparison of a row's address with null no constant.
-constexpr std::optional<Unit> unit_of(const CpuRow& cpu, Syntax syntax) noexcept {
+constexpr std::optional<Unit> find_unit(const CpuRow& cpu, Syntax syntax) noexcept {
   for (const Unit& unit : cpu.units) {
     if (unit.syntax == syntax) {
       return unit;
@@ -247,6 +247,33 @@ constexpr std::optional<Unit> unit_of(const CpuRow& cpu, Syntax syntax) noexcept
   }
   return std::nullopt;
 }
+
+/// Calls visit with each blank-separated word of list until it returns true; true when one did.
+template <typename Visit>
+constexpr bool any_word(std::string_view list, Visit visit) noexcept {
+  while (!list.empty()) {
+    const std::size_t end = std::min(list.find(' '), list.size());
+    if (visit(list.substr(0, end))) {
+      return true;
+    }
+    list.remove_prefix(std::min(end + 1, list.size()));
+  }
+  return false;
+}
+
+/// The processor's syntaxes, a bit each: those of its units, and with listings, those of its
+/// plain listings too.
+constexpr unsigned syntax_set(const CpuRow& cpu, bool listings = false) noexcept {
+  unsigned set = 0;
+  for (const Unit& unit : cpu.units) {
+    set |= 1U << static_cast<unsigned>(unit.syntax);
+  }
+  for (const Syntax syntax : cpu.listings) {
+    set |= listings ? 1U << static_cast<unsigned>(syntax) : 0U;
+  }
+  return set;
+}
+static_assert(syntax_count <= 32, "a syntax set is 32 bits");
 
 namespace detail {
 
@@ -271,23 +298,13 @@ constexpr bool rows_are_complete() noexcept {
     }
     // A syntax of the plain listing alone is one it has no unit in, and says why.
     for (const Syntax syntax : cpu.listings) {
-      if (unit_of(cpu, syntax) || cpu.lacking.empty()) {
+      if (find_unit(cpu, syntax) || cpu.lacking.empty()) {
         return false;
       }
     }
   }
   return !is_enumerator(static_cast<Syntax>(syntax_count)) &&
          !is_enumerator(static_cast<Cpu>(cpu_count));
-}
-
-// Calls visit with each blank-separated word of list.
-template <typename Visit>
-constexpr void for_each_word(std::string_view list, Visit visit) noexcept {
-  while (!list.empty()) {
-    const std::size_t end = std::min(list.find(' '), list.size());
-    visit(list.substr(0, end));
-    list.remove_prefix(std::min(end + 1, list.size()));
-  }
 }
 
 // Every name --cpu and -s take is one target's alone.
@@ -307,7 +324,10 @@ constexpr bool names_are_distinct() noexcept {
       }
     };
     add(cpu.name);
-    for_each_word(cpu.aliases, add);
+    any_word(cpu.aliases, [&add](std::string_view alias) {
+      add(alias);
+      return false;
+    });
   }
   std::sort(syntax_names.begin(), syntax_names.end());
   auto* const cpu_end = cpu_names.begin() + static_cast<std::ptrdiff_t>(count);

@@ -13,7 +13,7 @@
 namespace offsetdb::reader {
 
 /// The reading so far, as every grammar sees it.
-struct Front {
+struct ReadState {
   std::uint64_t line = 1;
   std::uint64_t column = 0;    ///< Of the byte last read.
   std::uint64_t values = 0;    ///< Read, and written or held.
