@@ -224,6 +224,13 @@ inline constexpr CpuRow cpu_rows[] = {
      .semicolon_separates = false},
 };
 
+/// The syntax and the processor a listing is for when no option names them.
+inline constexpr Syntax default_syntax = Syntax::masm;
+inline constexpr Cpu default_cpu = Cpu::x86_64;
+
+/// The longest label: the names made from it, such as NAME_decode, stay within MASM's 247.
+inline constexpr std::size_t max_label_length = 240;
+
 inline constexpr std::size_t syntax_count = std::size(syntax_rows);
 inline constexpr std::size_t cpu_count = std::size(cpu_rows);
 
