@@ -58,7 +58,7 @@ void AssemblerGrammar::take(char c, ReadState& front) noexcept {
     case State::word:
       if (forms_->name_chars.has(c)) {
         add_word_char(c);
-        if (word_size_ > max_word_size && !front.program) {
+        if (word_.size() > max_word_size && !front.program) {
           front.fail(item_column_, "a label of at most 255 characters");
         }
         return;
@@ -74,7 +74,7 @@ void AssemblerGrammar::take(char c, ReadState& front) noexcept {
       }
       return;
     case State::after_label:
-      if (c == ':' && word_size_ == 0 && !double_colon_) {
+      if (c == ':' && word_.size() == 0 && !double_colon_) {
         double_colon_ = true;  // sdas's NAME:: makes the label global
       } else if (forms_->name_starts.has(c)) {
         start_word(c, front);
@@ -140,7 +140,7 @@ void AssemblerGrammar::take(char c, ReadState& front) noexcept {
       return;
     case State::after_semicolon:
       if (forms_->name_starts.has(c)) {
-        word_size_ = 0;
+        word_.clear();
         add_word_char(c);
         state_ = State::semicolon_word;
       } else if (!is_space_or_tab(c)) {
@@ -185,7 +185,7 @@ void AssemblerGrammar::end_line(ReadState& front, bool statement_only) noexcept 
     case State::after_label:
       // A label with a colon may stand alone on its line; the directive follows on the next.
       if (front.program) {
-        if (word_size_ == 0) {
+        if (word_.size() == 0) {
           end_pending_label(front);
           pending_ = label_owner_;
           pending_line_ = label_line_;
@@ -196,7 +196,7 @@ void AssemblerGrammar::end_line(ReadState& front, bool statement_only) noexcept 
         }
         break;
       }
-      if (!label_allowed_ && word_size_ == 0) {
+      if (!label_allowed_ && word_.size() == 0) {
         break;
       }
       front.fail(front.column, forms_->a_directive());
@@ -279,26 +279,23 @@ void AssemblerGrammar::finish(ReadState& front) noexcept {
 
 void AssemblerGrammar::start_word(char c, const ReadState& front) noexcept {
   item_column_ = front.column;
-  word_size_ = 0;
+  word_.clear();
   double_colon_ = false;
   add_word_char(c);
   state_ = State::word;
 }
 
 void AssemblerGrammar::add_word_char(char c) noexcept {
-  if (word_size_ < sizeof word_) {
-    word_[word_size_] = c;
-  }
-  ++word_size_;
+  word_.add(c);
 }
 
 std::string_view AssemblerGrammar::word() const noexcept {
-  return {word_, std::min(word_size_, sizeof word_)};
+  return word_.view();
 }
 
 const ReaderDirective* AssemblerGrammar::directive() const noexcept {
   for (const ReaderDirective& directive : forms_->data_directives()) {
-    if (same_word(word(), word_size_, directive.word())) {
+    if (same_word(word(), word_.size(), directive.word())) {
       return &directive;
     }
   }
@@ -306,15 +303,14 @@ const ReaderDirective* AssemblerGrammar::directive() const noexcept {
 }
 
 bool AssemblerGrammar::word_is_wanted(ReadState& front) const noexcept {
-  return front.wanted.empty() ? !front.found
-                              : word_size_ <= sizeof word_ && front.is_wanted(word());
+  return front.wanted.empty() ? !front.found : word_.whole() && front.is_wanted(word());
 }
 
 void AssemblerGrammar::end_word(char next, ReadState& front) noexcept {
   const bool first_word = label_allowed_ && front.values == 0 && !front.found;
   if (first_word && (is_space_or_tab(next) || next == '\n') &&
       std::ranges::any_of(forms_->unit_directives(), [this](std::string_view directive) {
-        return same_word(word(), word_size_, directive);
+        return same_word(word(), word_.size(), directive);
       })) {
     front.program = true;  // a unit: its one data definition is the listing
   }
@@ -330,8 +326,10 @@ void AssemblerGrammar::end_word(char next, ReadState& front) noexcept {
   } else if (label_allowed_ && (is_space_or_tab(next) || next == ':')) {
     label_allowed_ = false;
     front.listed = true;
-    // After a colon the label may end its line: word_size_ 0 tells end_line so.
-    word_size_ = next == ':' ? 0 : word_size_;
+    // After a colon the label may end its line: an empty word tells end_line so.
+    if (next == ':') {
+      word_.clear();
+    }
     state_ = State::after_label;
   } else {
     // A label stands only before the first directive: elsewhere the word itself is wrong.

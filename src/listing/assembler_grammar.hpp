@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "listing/read_state.hpp"
+#include "listing/reader_text.hpp"
 #include "listing/value_digits.hpp"
 #include "targets/reader_forms.hpp"
 
@@ -149,8 +150,7 @@ class AssemblerGrammar {
   std::uint64_t label_column_ = 0;
   LineKind line_kind_ = LineKind::closing;
   std::string_view room_word_;  // the directive of a line of room
-  std::size_t word_size_ = 0;
-  char word_[264] = {};  // the start of the word: any label
+  reader_text::Word word_;
 };
 
 }  // namespace offsetdb::reader

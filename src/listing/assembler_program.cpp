@@ -23,10 +23,10 @@ std::string_view one_of(std::string_view word, std::size_t size, const TextList&
 // What the line's first word shows of a label alone before it: a label of its own, a section
 // or the like that leaves its listing empty, room, or code that the label marks.
 void AssemblerGrammar::classify_line(char next) noexcept {
-  room_word_ = one_of(word(), word_size_, forms_->room_directives());
+  room_word_ = one_of(word(), word_.size(), forms_->room_directives());
   if (next == ':') {
     line_kind_ = LineKind::label;
-  } else if (!one_of(word(), word_size_, forms_->closing_directives()).empty()) {
+  } else if (!one_of(word(), word_.size(), forms_->closing_directives()).empty()) {
     line_kind_ = LineKind::closing;
   } else {
     line_kind_ = room_word_.empty() ? LineKind::other : LineKind::room;
@@ -47,12 +47,14 @@ void AssemblerGrammar::end_program_word(char next, ReadState& front) noexcept {
     label_line_ = front.line;
     label_column_ = item_column_;
     label_allowed_ = false;
-    word_size_ = next == ':' ? 0 : word_size_;
+    if (next == ':') {
+      word_.clear();
+    }
     state_ = State::after_label;
   } else {
     if (!label_allowed_ && label_owner_ == Owner::wanted) {
       // The statement after the wanted label on its line: room, or something else.
-      const std::string_view room = one_of(word(), word_size_, forms_->room_directives());
+      const std::string_view room = one_of(word(), word_.size(), forms_->room_directives());
       if (!room.empty()) {
         front.hold_none(label_line_, label_column_, room);
       }

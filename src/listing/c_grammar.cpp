@@ -97,7 +97,7 @@ void CGrammar::take(char c, ReadState& front) noexcept {
       } else if (forms_->name_starts.has(c)) {
         item_line_ = front.line;
         item_column_ = front.column;
-        word_size_ = 0;
+        word_.clear();
         state_ = State::word;
         take(c, front);
       } else if (!is_c_white_space(c)) {
@@ -107,7 +107,7 @@ void CGrammar::take(char c, ReadState& front) noexcept {
     case State::word:
       if (forms_->name_chars.has(c)) {
         add_word_char(c);
-        if (strict_ && !word_seen_ && word_size_ > max_declaration_word) {
+        if (strict_ && !word_seen_ && word_.size() > max_declaration_word) {
           end_word(front);  // longer than any word that opens a declaration: no need to go on
         }
         return;
@@ -341,21 +341,18 @@ void CGrammar::emit(std::uint32_t value, ReadState& front) noexcept {
 }
 
 void CGrammar::add_word_char(char c) noexcept {
-  if (word_size_ < sizeof word_) {
-    word_[word_size_] = c;
-  }
-  ++word_size_;
+  word_.add(c);
 }
 
 std::string_view CGrammar::word() const noexcept {
-  return {word_, std::min(word_size_, sizeof word_)};
+  return word_.view();
 }
 
 void CGrammar::take_first_word(std::string_view word, std::uint64_t column,
                                ReadState& front) noexcept {
   item_line_ = front.line;
   item_column_ = column;
-  word_size_ = 0;
+  word_.clear();
   for (const char c : word) {
     add_word_char(c);
   }
@@ -364,7 +361,7 @@ void CGrammar::take_first_word(std::string_view word, std::uint64_t column,
 
 void CGrammar::end_word(ReadState& front) noexcept {
   const std::string_view name = word();
-  const bool whole = word_size_ <= sizeof word_;
+  const bool whole = word_.whole();
   const std::string_view wanted = front.wanted;
   const bool length_name =
       whole && (front.program ? name.size() == wanted.size() + 4 && name.starts_with(wanted) &&

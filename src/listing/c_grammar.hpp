@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "listing/read_state.hpp"
+#include "listing/reader_text.hpp"
 #include "listing/value_digits.hpp"
 #include "targets/reader_forms.hpp"
 
@@ -94,8 +95,7 @@ class CGrammar {
   std::uint64_t skip_depth_ = 0;  // braces open in an initializer that is not the listing
   std::uint64_t label_line_ = 0;  // where the wanted name is declared
   std::uint64_t label_column_ = 0;
-  std::size_t word_size_ = 0;
-  char word_[264] = {};  // the start of the word: any label, and NAME_len
+  reader_text::Word word_;
 };
 
 }  // namespace offsetdb::reader

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "listing/reader_text.hpp"
 #include "targets/reader_forms.hpp"
 
 namespace offsetdb::reader {
@@ -27,7 +28,7 @@ class GrammarDetector {
   [[nodiscard]] bool in_word() const noexcept { return word_column_ != 0; }
 
   /// The text's first word, once C's.
-  [[nodiscard]] std::string_view word() const noexcept { return {word_, word_size_}; }
+  [[nodiscard]] std::string_view word() const noexcept { return word_.view(); }
 
   /// Where it began.
   [[nodiscard]] std::uint64_t word_column() const noexcept { return word_column_; }
@@ -36,8 +37,7 @@ class GrammarDetector {
   const ReaderForms* assembler_;
   const ReaderForms* c_;
   std::uint64_t word_column_ = 0;  // 0 before the first word
-  std::size_t word_size_ = 0;
-  char word_[16] = {};  // longer than any word that opens a declaration
+  reader_text::Word word_;
 };
 
 }  // namespace offsetdb::reader
