@@ -239,7 +239,7 @@ TEST(batch_test, a_plain_listing_is_the_same_for_every_processor_that_reads_it) 
     for (const CpuRow& cpu : cpu_rows) {
       SCOPED_TRACE(::testing::Message() << cpu.name << " " << syntax.name);
       const bool reads =
-          unit_of(cpu, syntax.syntax) ||
+          find_unit(cpu, syntax.syntax) ||
           std::find(cpu.listings.begin(), cpu.listings.end(), syntax.syntax) != cpu.listings.end();
       const Outcome run = run_program(
           dir, {.args = {"--cpu", std::string(cpu.name), "-s", std::string(syntax.name), "text"}});

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "cli/diagnostics.hpp"
-#include "cli/target_texts.hpp"
+#include "cli/target_messages.hpp"
 #include "common/decimal.hpp"
 #include "common/fd_io.hpp"
 #include "encoding/offset_code.hpp"
@@ -168,9 +168,8 @@ int run_encode(const Options& options) noexcept {
   if (!input.opened() || !output.open(input)) {
     return 1;
   }
-  const CpuRow& cpu = row_of(options.style.cpu);
-  const std::uint64_t most =
-      options.style.decoder ? target_texts::max_codes(cpu) : ~std::uint64_t{0};
+  const auto cpu = static_cast<std::size_t>(options.style.cpu);
+  const std::uint64_t most = options.style.decoder ? code_counts[cpu] : ~std::uint64_t{0};
   ListingWriter writer(options.style);
   std::array<unsigned char, small_unit_text> text;
   const std::size_t piece = most < small_unit_text ? small_unit_text : text_per_piece;
@@ -184,7 +183,7 @@ int run_encode(const Options& options) noexcept {
     }
     const auto size = static_cast<std::size_t>(got);
     if (size > most - position) {
-      report(input.name(), target_texts::code_limits[static_cast<std::size_t>(cpu.cpu)]);
+      report(input.name(), target_messages::code_limits[cpu]);
       return 1;
     }
     // Nothing is written before the input has proved readable.

@@ -8,6 +8,7 @@
 #include "common/console.hpp"
 #include "common/decimal.hpp"
 #include "common/fd_io.hpp"
+#include "targets/packed_text.hpp"
 #include "targets/targets.hpp"
 
 namespace offsetdb {
@@ -52,10 +53,11 @@ void write_place(ConsoleOutput& errors, std::string_view name, std::uint64_t lin
 }
 
 // Each syntax's listing, as a message names it.
-constexpr std::string_view listing_names[] = {
+constexpr std::string_view listing_name_views[] = {
     "a MASM listing", "a nasm listing", "a GNU as listing", "a C listing",
     "a SPIM listing", "a ca65 listing", "an sdas listing"};
-static_assert(std::size(listing_names) == syntax_count, "a syntax's listing has no name");
+static_assert(std::size(listing_name_views) == syntax_count, "a syntax's listing has no name");
+constexpr auto listing_names = pack_texts<listing_name_views>();
 
 // "; it reads as an sdas listing: try -s sdas, or leave -s out", what reads the text.
 void write_hint(ConsoleOutput& errors, const ReadHint& hint) noexcept {
@@ -63,7 +65,7 @@ void write_hint(ConsoleOutput& errors, const ReadHint& hint) noexcept {
     errors.write("; it reads as ");
     errors.write(listing_names[static_cast<std::size_t>(*hint.reads_as)]);
     errors.write(": try -s ");
-    errors.write(row_of(*hint.reads_as).name);
+    errors.write(name_of(*hint.reads_as));
     if (hint.without_syntax) {
       errors.write(", or leave -s out");
     }

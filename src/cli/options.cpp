@@ -9,7 +9,7 @@
 #include <iterator>
 #include <optional>
 
-#include "cli/target_texts.hpp"
+#include "cli/target_messages.hpp"
 #include "common/char_class.hpp"
 
 namespace offsetdb {
@@ -46,11 +46,11 @@ constexpr auto label_rule = make_text([](TextSink& sink) {
 });
 constexpr auto syntax_rule = make_text([](TextSink& sink) {
   sink.put(": ");
-  sink.put(view_of(target_texts::syntax_choices));
+  sink.put(view_of(target_messages::syntax_choices));
 });
 constexpr auto cpu_rule = make_text([](TextSink& sink) {
   sink.put(": ");
-  sink.put(view_of(target_texts::cpu_choices));
+  sink.put(view_of(target_messages::cpu_choices));
 });
 
 Options usage_error(std::string_view problem) noexcept {
@@ -75,14 +75,13 @@ std::array<std::string_view, 10> reservation_words(Reservation reservation, Synt
                                                    Cpu cpu) noexcept {
   std::array<std::string_view, 10> pieces{};
   std::size_t count = 0;
-  const SyntaxRow& row = row_of(syntax);
   if (reservation.kind == ReservedKind::predefined_by_cpp) {
-    pieces = {"gcc predefines it as a macro for ", row_of(cpu).name,
+    pieces = {"gcc predefines it as a macro for ", name_of(cpu),
               ", and .S files go through the C preprocessor"};
     return pieces;
   }
   if (reservation.kind == ReservedKind::compiler_name) {
-    pieces = {row.title,
+    pieces = {title_of(syntax),
               " keeps names that begin with '__', or '_' and a capital, for the compiler"};
     return pieces;
   }
@@ -94,9 +93,9 @@ std::array<std::string_view, 10> reservation_words(Reservation reservation, Synt
   if (tool_count == 0 && reservation.kind == ReservedKind::directive) {
     // The processor's words fail one of its assemblers at least, not each.
     pieces[count++] = "an assembler of ";
-    pieces[count++] = row_of(cpu).name;
+    pieces[count++] = name_of(cpu);
   } else if (tool_count == 0) {
-    pieces[count++] = row.title;
+    pieces[count++] = title_of(syntax);
   }
   std::size_t named = 0;
   for (std::size_t bit = 0; bit < max_tools; ++bit) {
@@ -104,7 +103,7 @@ std::array<std::string_view, 10> reservation_words(Reservation reservation, Synt
       if (named > 0) {
         pieces[count++] = named + 1 == tool_count ? " and " : ", ";
       }
-      pieces[count++] = tool_of(row, bit);
+      pieces[count++] = tool_of(syntax, bit);
       ++named;
     }
   }
@@ -285,7 +284,7 @@ Options parse_options(int argc, char* argv[]) noexcept {
     return usage_error("invalid file name ", "", ": name a FILE to read, or - for standard input");
   }
   if (cpu_name == nullptr) {
-    options.style.cpu = target_texts::implied_cpus[static_cast<std::size_t>(options.style.syntax)];
+    options.style.cpu = implied_cpus[static_cast<std::size_t>(options.style.syntax)];
   } else if (options.mode != Mode::decode &&
              !(options.style.decoder ? supports(options.style.cpu, options.style.syntax)
                                      : reads_listing(options.style.cpu, options.style.syntax))) {
@@ -293,9 +292,9 @@ Options parse_options(int argc, char* argv[]) noexcept {
     return usage_error(
         "processor ", cpu_name,
         options.syntax_given
-            ? target_texts::missing_syntax[cpu * syntax_count +
-                                           static_cast<std::size_t>(options.style.syntax)]
-            : target_texts::missing_default_syntax[cpu]);
+            ? target_messages::missing_syntax[cpu * syntax_count +
+                                              static_cast<std::size_t>(options.style.syntax)]
+            : target_messages::missing_default_syntax[cpu]);
   }
   // A pair whose tools take shorter names than the program, less what the listing or unit adds
   // to the label, takes a shorter label: the 32-bit MASM unit's "_NAME_decode" in MASM's 247,
@@ -304,10 +303,9 @@ Options parse_options(int argc, char* argv[]) noexcept {
                                  static_cast<std::size_t>(options.style.syntax)) *
                                     2 +
                                 (options.style.decoder ? 1 : 0);
-      options.mode != Mode::decode &&
-      options.style.label.size() > target_texts::label_limits[limit]) {
+      options.mode != Mode::decode && options.style.label.size() > label_limits[limit]) {
     return usage_error("invalid label ", options.style.label,
-                       target_texts::label_limit_texts[limit]);
+                       target_messages::label_limit_texts[limit]);
   }
   // VarName is no tool's word: only a label of the user's needs looking up.
   if (options.mode != Mode::decode && options.label_given) {
@@ -346,12 +344,12 @@ namespace {
 // The paragraphs of --help that list the targets, made from the rows.
 constexpr auto syntax_paragraph = make_text([](TextSink& sink) {
   sink.put("write for the tools of SYNTAX: ");
-  sink.put(view_of(target_texts::syntax_help));
+  sink.put(view_of(target_messages::syntax_help));
   sink.put("; with -d, read it instead of finding it out");
 });
 constexpr auto cpu_paragraph = make_text([](TextSink& sink) {
   sink.put("write that routine for processor NAME: ");
-  sink.put(view_of(target_texts::cpu_help));
+  sink.put(view_of(target_messages::cpu_help));
   sink.put(
       "; with -d, read the listing as NAME's GNU as does, whose ';' after data ends a "
       "statement, but on ");
@@ -385,12 +383,12 @@ constexpr auto usage = make_text([](TextSink& sink) {
       "  -n, --label=NAME     label the listing NAME (default VarName); with -d, read\n"
       "                         the data under NAME in a whole program\n"
       "  -c, --per-line=N     end a line after every Nth code (default 100)\n");
-  target_texts::put_wrapped(sink, "  -s, --syntax=SYNTAX  ", 25, view_of(syntax_paragraph));
+  target_messages::put_wrapped(sink, "  -s, --syntax=SYNTAX  ", 25, view_of(syntax_paragraph));
   sink.put(
       "      --decoder        write a unit that assembles and links on its own, with\n"
       "                         NAME_len and a routine NAME_decode that turns the codes\n"
       "                         back into the text\n");
-  target_texts::put_wrapped(sink, "      --cpu=NAME       ", 25, view_of(cpu_paragraph));
+  target_messages::put_wrapped(sink, "      --cpu=NAME       ", 25, view_of(cpu_paragraph));
   sink.put(
       "  -d, --decode         read a listing from FILE and write its bytes\n"
       "      --list-targets   show the processors and the syntaxes of each, and exit\n"
@@ -407,6 +405,6 @@ constexpr auto usage = make_text([](TextSink& sink) {
 
 const std::string_view usage_text = view_of(usage);
 
-const std::string_view target_table = view_of(target_texts::target_table);
+const std::string_view target_table = view_of(target_messages::target_table);
 
 }  // namespace offsetdb

@@ -11,7 +11,7 @@ namespace offsetdb::reader {
 using namespace reader_text;
 
 // Starts the value, or the string, that c opens; false when c opens none.
-bool AssemblerGrammar::start_item(char c, Front& front) noexcept {
+bool AssemblerGrammar::start_item(char c, ReadState& front) noexcept {
   if (directive_->strings.quotes.has(c)) {
     quote_ = c;
     state_ = State::in_string;
@@ -30,7 +30,7 @@ bool AssemblerGrammar::start_item(char c, Front& front) noexcept {
   return true;
 }
 
-void AssemblerGrammar::take(char c, Front& front) noexcept {
+void AssemblerGrammar::take(char c, ReadState& front) noexcept {
   switch (state_) {
     case State::line_start:
       if (is_space_or_tab(c)) {
@@ -52,13 +52,13 @@ void AssemblerGrammar::take(char c, Front& front) noexcept {
         skip_line(Owner::none, front);
         skip(c);
       } else {
-        front.fail(front.column, label_allowed_ ? forms_->a_first_item : forms_->a_directive);
+        front.fail(front.column, label_allowed_ ? forms_->a_first_item() : forms_->a_directive());
       }
       return;
     case State::word:
       if (forms_->name_chars.has(c)) {
         add_word_char(c);
-        if (word_size_ > max_word_size && !front.program) {
+        if (word_.size() > max_word_size && !front.program) {
           front.fail(item_column_, "a label of at most 255 characters");
         }
         return;
@@ -74,7 +74,7 @@ void AssemblerGrammar::take(char c, Front& front) noexcept {
       }
       return;
     case State::after_label:
-      if (c == ':' && word_size_ == 0 && !double_colon_) {
+      if (c == ':' && word_.size() == 0 && !double_colon_) {
         double_colon_ = true;  // sdas's NAME:: makes the label global
       } else if (forms_->name_starts.has(c)) {
         start_word(c, front);
@@ -82,7 +82,7 @@ void AssemblerGrammar::take(char c, Front& front) noexcept {
         skip_line(Owner::none, front);  // "x = 1", a macro's arguments: no data
         skip(c);
       } else if (!is_space_or_tab(c)) {
-        front.fail(front.column, forms_->a_directive);
+        front.fail(front.column, forms_->a_directive());
       }
       return;
     case State::after_directive:
@@ -140,7 +140,7 @@ void AssemblerGrammar::take(char c, Front& front) noexcept {
       return;
     case State::after_semicolon:
       if (forms_->name_starts.has(c)) {
-        word_size_ = 0;
+        word_.clear();
         add_word_char(c);
         state_ = State::semicolon_word;
       } else if (!is_space_or_tab(c)) {
@@ -164,7 +164,7 @@ void AssemblerGrammar::take(char c, Front& front) noexcept {
   }
 }
 
-void AssemblerGrammar::end_line(Front& front, bool statement_only) noexcept {
+void AssemblerGrammar::end_line(ReadState& front, bool statement_only) noexcept {
   switch (state_) {
     case State::line_start:
       if (continued_) {
@@ -185,7 +185,7 @@ void AssemblerGrammar::end_line(Front& front, bool statement_only) noexcept {
     case State::after_label:
       // A label with a colon may stand alone on its line; the directive follows on the next.
       if (front.program) {
-        if (word_size_ == 0) {
+        if (word_.size() == 0) {
           end_pending_label(front);
           pending_ = label_owner_;
           pending_line_ = label_line_;
@@ -196,10 +196,10 @@ void AssemblerGrammar::end_line(Front& front, bool statement_only) noexcept {
         }
         break;
       }
-      if (!label_allowed_ && word_size_ == 0) {
+      if (!label_allowed_ && word_.size() == 0) {
         break;
       }
-      front.fail(front.column, forms_->a_directive);
+      front.fail(front.column, forms_->a_directive());
       break;
     case State::sign:
       front.fail(front.column, a_digit);
@@ -259,7 +259,7 @@ void AssemblerGrammar::end_line(Front& front, bool statement_only) noexcept {
   }
 }
 
-void AssemblerGrammar::finish(Front& front) noexcept {
+void AssemblerGrammar::finish(ReadState& front) noexcept {
   const bool open_after_comma =
       state_ == State::after_comma ||
       ((state_ == State::line_start || state_ == State::comment) && continued_);
@@ -277,44 +277,40 @@ void AssemblerGrammar::finish(Front& front) noexcept {
   }
 }
 
-void AssemblerGrammar::start_word(char c, const Front& front) noexcept {
+void AssemblerGrammar::start_word(char c, const ReadState& front) noexcept {
   item_column_ = front.column;
-  word_size_ = 0;
+  word_.clear();
   double_colon_ = false;
   add_word_char(c);
   state_ = State::word;
 }
 
 void AssemblerGrammar::add_word_char(char c) noexcept {
-  if (word_size_ < sizeof word_) {
-    word_[word_size_] = c;
-  }
-  ++word_size_;
+  word_.add(c);
 }
 
 std::string_view AssemblerGrammar::word() const noexcept {
-  return {word_, std::min(word_size_, sizeof word_)};
+  return word_.view();
 }
 
-const DataDirective* AssemblerGrammar::directive() const noexcept {
-  for (const DataDirective& directive : forms_->data_directives) {
-    if (same_word(word(), word_size_, directive.word)) {
+const ReaderDirective* AssemblerGrammar::directive() const noexcept {
+  for (const ReaderDirective& directive : forms_->data_directives()) {
+    if (same_word(word(), word_.size(), directive.word())) {
       return &directive;
     }
   }
   return nullptr;
 }
 
-bool AssemblerGrammar::word_is_wanted(Front& front) const noexcept {
-  return front.wanted.empty() ? !front.found
-                              : word_size_ <= sizeof word_ && front.is_wanted(word());
+bool AssemblerGrammar::word_is_wanted(ReadState& front) const noexcept {
+  return front.wanted.empty() ? !front.found : word_.whole() && front.is_wanted(word());
 }
 
-void AssemblerGrammar::end_word(char next, Front& front) noexcept {
+void AssemblerGrammar::end_word(char next, ReadState& front) noexcept {
   const bool first_word = label_allowed_ && front.values == 0 && !front.found;
   if (first_word && (is_space_or_tab(next) || next == '\n') &&
-      std::ranges::any_of(forms_->unit_directives, [this](std::string_view directive) {
-        return same_word(word(), word_size_, directive);
+      std::ranges::any_of(forms_->unit_directives(), [this](std::string_view directive) {
+        return same_word(word(), word_.size(), directive);
       })) {
     front.program = true;  // a unit: its one data definition is the listing
   }
@@ -322,7 +318,7 @@ void AssemblerGrammar::end_word(char next, Front& front) noexcept {
     end_program_word(next, front);
     return;
   }
-  if (const DataDirective* const data = directive()) {
+  if (const ReaderDirective* const data = directive()) {
     label_allowed_ = false;
     front.listed = true;
     directive_ = data;
@@ -330,16 +326,18 @@ void AssemblerGrammar::end_word(char next, Front& front) noexcept {
   } else if (label_allowed_ && (is_space_or_tab(next) || next == ':')) {
     label_allowed_ = false;
     front.listed = true;
-    // After a colon the label may end its line: word_size_ 0 tells end_line so.
-    word_size_ = next == ':' ? 0 : word_size_;
+    // After a colon the label may end its line: an empty word tells end_line so.
+    if (next == ':') {
+      word_.clear();
+    }
     state_ = State::after_label;
   } else {
     // A label stands only before the first directive: elsewhere the word itself is wrong.
-    front.fail(label_allowed_ ? front.column : item_column_, forms_->a_directive);
+    front.fail(label_allowed_ ? front.column : item_column_, forms_->a_directive());
   }
 }
 
-void AssemblerGrammar::start_value(char c, const Front& front) noexcept {
+void AssemblerGrammar::start_value(char c, const ReadState& front) noexcept {
   item_column_ = front.column;
   if (c == forms_->character_quote) {
     state_ = State::quoted_char;
@@ -354,13 +352,13 @@ void AssemblerGrammar::start_value(char c, const Front& front) noexcept {
 }
 
 bool AssemblerGrammar::is_sigil(char c) const noexcept {
-  return std::ranges::any_of(directive_->numbers.sigils,
+  return std::ranges::any_of(directive_->numbers.sigils(),
                              [c](RadixLetter sigil) { return sigil.letter == c; });
 }
 
 // Takes c into the value, or ends the value before it and goes on in after; false when c is
 // then the grammar's to read.
-bool AssemblerGrammar::take_digit_or_end(char c, State after, Front& front) noexcept {
+bool AssemblerGrammar::take_digit_or_end(char c, State after, ReadState& front) noexcept {
   if (digits_.take(c, directive_->numbers, front.column)) {
     return true;
   }
@@ -372,7 +370,7 @@ bool AssemblerGrammar::take_digit_or_end(char c, State after, Front& front) noex
   return false;
 }
 
-void AssemblerGrammar::end_value(Front& front) noexcept {
+void AssemblerGrammar::end_value(ReadState& front) noexcept {
   const ValueEnd end = digits_.end(front.column);
   if (end.fault_column != 0) {
     front.fail(end.fault_column, end.expected);
@@ -383,7 +381,7 @@ void AssemblerGrammar::end_value(Front& front) noexcept {
 
 // A ';' after GNU as's data: on x86, ARM, AArch64, RISC-V and MIPS the end of the statement,
 // on the AVR a comment. Where the processor is not named, a comment, unless data follows it.
-void AssemblerGrammar::take_semicolon(Front& front) noexcept {
+void AssemblerGrammar::take_semicolon(ReadState& front) noexcept {
   switch (state_) {
     case State::comment:
     case State::quoted_char:
@@ -426,7 +424,7 @@ void AssemblerGrammar::take_semicolon(Front& front) noexcept {
 
 // The first word after a ';' whose meaning is unknown: data there is lost or kept as the
 // processor has it.
-void AssemblerGrammar::end_semicolon_word(Front& front) noexcept {
+void AssemblerGrammar::end_semicolon_word(ReadState& front) noexcept {
   if (directive() != nullptr) {
     front.failed = true;
     front.error = {ReadFault::semicolon, front.line, semicolon_column_, {}, 0};

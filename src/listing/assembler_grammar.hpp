@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "listing/reader_front.hpp"
+#include "listing/read_state.hpp"
+#include "listing/reader_text.hpp"
 #include "listing/value_digits.hpp"
-#include "targets/dialect_forms.hpp"
+#include "targets/reader_forms.hpp"
 
 namespace offsetdb::reader {
 
@@ -22,14 +23,14 @@ class AssemblerGrammar {
  public:
   /// A grammar of forms, which define a data directive at least; semicolon says what a ';'
   /// after GNU as's data is, where forms read GNU as's.
-  explicit AssemblerGrammar(const DialectForms& forms,
+  explicit AssemblerGrammar(const ReaderForms& forms,
                             Semicolon semicolon = Semicolon::unknown) noexcept
       : forms_(&forms),
-        directive_(&forms.data_directives.front()),
+        directive_(&forms.data_directives().front()),
         semicolon_(forms.gas_semicolon ? semicolon : Semicolon::comment) {}
 
   /// Reads c, which ends no line.
-  void step(char c, Front& front) noexcept {
+  void step(char c, ReadState& front) noexcept {
     if (c == ';' && semicolon_ != Semicolon::comment && directive_->gas_statement) {
       take_semicolon(front);
     } else {
@@ -38,10 +39,10 @@ class AssemblerGrammar {
   }
 
   /// Ends the line, or at a ';' that separates them, the statement.
-  void end_line(Front& front, bool statement_only = false) noexcept;
+  void end_line(ReadState& front, bool statement_only = false) noexcept;
 
   /// Ends the listing.
-  void finish(Front& front) noexcept;
+  void finish(ReadState& front) noexcept;
 
   /// True at the start of a line that goes on from nothing before it.
   [[nodiscard]] bool at_line_start() const noexcept {
@@ -55,7 +56,7 @@ class AssemblerGrammar {
   }
 
   /// How the values being read are written.
-  [[nodiscard]] const NumberForms& numbers() const noexcept { return directive_->numbers; }
+  [[nodiscard]] const ReaderNumbers& numbers() const noexcept { return directive_->numbers; }
 
   /// A run of values ending in a comma was taken.
   void took_run() noexcept { state_ = State::after_comma; }
@@ -94,36 +95,36 @@ class AssemblerGrammar {
   // Whose data the lines of a whole program hold.
   enum class Owner : std::uint8_t { none, wanted, other };
 
-  void take(char c, Front& front) noexcept;
-  void take_semicolon(Front& front) noexcept;
-  void end_semicolon_word(Front& front) noexcept;
-  bool start_item(char c, Front& front) noexcept;
-  void take_character(char c, Front& front) noexcept;
+  void take(char c, ReadState& front) noexcept;
+  void take_semicolon(ReadState& front) noexcept;
+  void end_semicolon_word(ReadState& front) noexcept;
+  bool start_item(char c, ReadState& front) noexcept;
+  void take_character(char c, ReadState& front) noexcept;
   [[nodiscard]] bool is_sigil(char c) const noexcept;
-  void take_nasm_escape(char c, Front& front) noexcept;
-  static void put_utf8(std::uint32_t code, Front& front) noexcept;
-  void end_string(Front& front) noexcept;
-  void take_string(char c, Front& front) noexcept;
-  void start_word(char c, const Front& front) noexcept;
-  void end_word(char next, Front& front) noexcept;
-  void end_program_word(char next, Front& front) noexcept;
-  void start_value(char c, const Front& front) noexcept;
-  bool take_digit_or_end(char c, State after, Front& front) noexcept;
-  void end_value(Front& front) noexcept;
-  void take_data_line(Front& front) noexcept;
-  void skip_line(Owner owner, Front& front) noexcept;
+  void take_nasm_escape(char c, ReadState& front) noexcept;
+  static void put_utf8(std::uint32_t code, ReadState& front) noexcept;
+  void end_string(ReadState& front) noexcept;
+  void take_string(char c, ReadState& front) noexcept;
+  void start_word(char c, const ReadState& front) noexcept;
+  void end_word(char next, ReadState& front) noexcept;
+  void end_program_word(char next, ReadState& front) noexcept;
+  void start_value(char c, const ReadState& front) noexcept;
+  bool take_digit_or_end(char c, State after, ReadState& front) noexcept;
+  void end_value(ReadState& front) noexcept;
+  void take_data_line(ReadState& front) noexcept;
+  void skip_line(Owner owner, ReadState& front) noexcept;
   void skip(char c) noexcept;
-  void end_pending_label(Front& front) noexcept;
+  void end_pending_label(ReadState& front) noexcept;
   void end_program_line() noexcept;
   void classify_line(char next) noexcept;
   [[nodiscard]] bool skipping() const noexcept;
   void add_word_char(char c) noexcept;
   [[nodiscard]] std::string_view word() const noexcept;
-  [[nodiscard]] const DataDirective* directive() const noexcept;
-  [[nodiscard]] bool word_is_wanted(Front& front) const noexcept;
+  [[nodiscard]] const ReaderDirective* directive() const noexcept;
+  [[nodiscard]] bool word_is_wanted(ReadState& front) const noexcept;
 
-  const DialectForms* forms_;
-  const DataDirective* directive_;  // whose values are read
+  const ReaderForms* forms_;
+  const ReaderDirective* directive_;  // whose values are read
   Semicolon semicolon_;
   State state_ = State::line_start;
   bool label_allowed_ = true;  // no directive seen yet
@@ -149,8 +150,7 @@ class AssemblerGrammar {
   std::uint64_t label_column_ = 0;
   LineKind line_kind_ = LineKind::closing;
   std::string_view room_word_;  // the directive of a line of room
-  std::size_t word_size_ = 0;
-  char word_[264] = {};  // the start of the word: any label
+  reader_text::Word word_;
 };
 
 }  // namespace offsetdb::reader

@@ -12,8 +12,7 @@ using namespace reader_text;
 namespace {
 
 // The word of words that word is, in any case, or nothing.
-std::string_view one_of(std::string_view word, std::size_t size,
-                        std::span<const std::string_view> words) noexcept {
+std::string_view one_of(std::string_view word, std::size_t size, const TextList& words) noexcept {
   const auto found = std::ranges::find_if(
       words, [word, size](std::string_view each) { return same_word(word, size, each); });
   return found == words.end() ? std::string_view() : *found;
@@ -24,10 +23,10 @@ std::string_view one_of(std::string_view word, std::size_t size,
 // What the line's first word shows of a label alone before it: a label of its own, a section
 // or the like that leaves its listing empty, room, or code that the label marks.
 void AssemblerGrammar::classify_line(char next) noexcept {
-  room_word_ = one_of(word(), word_size_, forms_->room_directives);
+  room_word_ = one_of(word(), word_.size(), forms_->room_directives());
   if (next == ':') {
     line_kind_ = LineKind::label;
-  } else if (!one_of(word(), word_size_, forms_->closing_directives).empty()) {
+  } else if (!one_of(word(), word_.size(), forms_->closing_directives()).empty()) {
     line_kind_ = LineKind::closing;
   } else {
     line_kind_ = room_word_.empty() ? LineKind::other : LineKind::room;
@@ -36,11 +35,11 @@ void AssemblerGrammar::classify_line(char next) noexcept {
 
 // In a whole program a line is a label, alone or before a statement; data under a label, data
 // that goes on from the line before, or any other statement.
-void AssemblerGrammar::end_program_word(char next, Front& front) noexcept {
+void AssemblerGrammar::end_program_word(char next, ReadState& front) noexcept {
   if (label_allowed_) {
     classify_line(next);
   }
-  if (const DataDirective* const data = directive()) {
+  if (const ReaderDirective* const data = directive()) {
     directive_ = data;
     take_data_line(front);
   } else if (label_allowed_ && (is_space_or_tab(next) || next == ':')) {
@@ -48,12 +47,14 @@ void AssemblerGrammar::end_program_word(char next, Front& front) noexcept {
     label_line_ = front.line;
     label_column_ = item_column_;
     label_allowed_ = false;
-    word_size_ = next == ':' ? 0 : word_size_;
+    if (next == ':') {
+      word_.clear();
+    }
     state_ = State::after_label;
   } else {
     if (!label_allowed_ && label_owner_ == Owner::wanted) {
       // The statement after the wanted label on its line: room, or something else.
-      const std::string_view room = one_of(word(), word_size_, forms_->room_directives);
+      const std::string_view room = one_of(word(), word_.size(), forms_->room_directives());
       if (!room.empty()) {
         front.hold_none(label_line_, label_column_, room);
       }
@@ -64,7 +65,7 @@ void AssemblerGrammar::end_program_word(char next, Front& front) noexcept {
 
 // A line of data: under this line's label, under a label alone on the line before, or going on
 // from the data before it. A label alone followed by another's data defines an empty listing.
-void AssemblerGrammar::take_data_line(Front& front) noexcept {
+void AssemblerGrammar::take_data_line(ReadState& front) noexcept {
   Owner owner = run_ == Owner::none ? Owner::other : run_;
   if (label_owner_ != Owner::none && pending_ == Owner::wanted) {
     end_pending_label(front);  // the label alone on the line before has no data
@@ -99,7 +100,7 @@ void AssemblerGrammar::take_data_line(Front& front) noexcept {
   }
 }
 
-void AssemblerGrammar::skip_line(Owner owner, Front& front) noexcept {
+void AssemblerGrammar::skip_line(Owner owner, ReadState& front) noexcept {
   if (owner == Owner::none) {
     // A statement: what stood before it has ended, empty where the statement is a section or
     // the like; before room or code, a label alone marks no data.
@@ -143,7 +144,7 @@ void AssemblerGrammar::skip(char c) noexcept {
 }
 
 // The wanted label alone on its line, with no data after it, defines an empty listing.
-void AssemblerGrammar::end_pending_label(Front& front) noexcept {
+void AssemblerGrammar::end_pending_label(ReadState& front) noexcept {
   if (pending_ == Owner::wanted) {
     front.define(true, pending_line_, pending_column_);
   }

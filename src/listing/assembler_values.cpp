@@ -43,14 +43,14 @@ char nasm_escaped(char c) noexcept {
 
 }  // namespace
 
-void AssemblerGrammar::end_string(Front& front) noexcept {
+void AssemblerGrammar::end_string(ReadState& front) noexcept {
   if (directive_->strings.zero_after) {
     *front.out++ = front.code(0);
   }
   state_ = State::after_value;
 }
 
-void AssemblerGrammar::take_string(char c, Front& front) noexcept {
+void AssemblerGrammar::take_string(char c, ReadState& front) noexcept {
   if (quote_ == directive_->strings.nasm_quote && state_ != State::in_string) {
     take_nasm_escape(c, front);
     return;
@@ -111,7 +111,7 @@ void AssemblerGrammar::take_string(char c, Front& front) noexcept {
 }
 
 // A character value: 'A, or 'A' where the syntax closes it, and in GNU as's '\n.
-void AssemblerGrammar::take_character(char c, Front& front) noexcept {
+void AssemblerGrammar::take_character(char c, ReadState& front) noexcept {
   switch (state_) {
     case State::quoted_char:
       if (c == forms_->character_quote && !directive_->unclosed_character) {
@@ -150,7 +150,7 @@ void AssemblerGrammar::take_character(char c, Front& front) noexcept {
 // After a backslash in nasm's backquotes: \101 in octal, up to three digits; \x41, up to two;
 // \u00e9 and \U0001F600, up to four and eight, in UTF-8; a letter's control character; any
 // other character for itself. An escape with no digit after x, u or U is the letter.
-void AssemblerGrammar::take_nasm_escape(char c, Front& front) noexcept {
+void AssemblerGrammar::take_nasm_escape(char c, ReadState& front) noexcept {
   const int hex = digit_value(c, 16);
   switch (state_) {
     case State::string_escape:
@@ -210,7 +210,7 @@ void AssemblerGrammar::take_nasm_escape(char c, Front& front) noexcept {
 }
 
 // A code point in UTF-8 as nasm writes it: up to 31 bits in up to six bytes, surrogates too.
-void AssemblerGrammar::put_utf8(std::uint32_t code, Front& front) noexcept {
+void AssemblerGrammar::put_utf8(std::uint32_t code, ReadState& front) noexcept {
   if (code < 0x80) {
     *front.out++ = front.code(code);
     return;

@@ -51,7 +51,7 @@ constexpr std::size_t max_declaration_word =
 
 // A backslash before a line end splices the two lines into one, before anything else is read:
 // a comment, a string or a preprocessor line goes on in the next.
-void CGrammar::splice(char c, Front& front) noexcept {
+void CGrammar::splice(char c, ReadState& front) noexcept {
   if (backslash_) {
     backslash_ = false;
     if (c == '\n') {
@@ -71,7 +71,7 @@ void CGrammar::splice(char c, Front& front) noexcept {
   take(c, front);
 }
 
-void CGrammar::take(char c, Front& front) noexcept {
+void CGrammar::take(char c, ReadState& front) noexcept {
   switch (state_) {
     case State::code:
       if (c == '/') {
@@ -97,7 +97,7 @@ void CGrammar::take(char c, Front& front) noexcept {
       } else if (forms_->name_starts.has(c)) {
         item_line_ = front.line;
         item_column_ = front.column;
-        word_size_ = 0;
+        word_.clear();
         state_ = State::word;
         take(c, front);
       } else if (!is_c_white_space(c)) {
@@ -107,7 +107,7 @@ void CGrammar::take(char c, Front& front) noexcept {
     case State::word:
       if (forms_->name_chars.has(c)) {
         add_word_char(c);
-        if (strict_ && !word_seen_ && word_size_ > max_declaration_word) {
+        if (strict_ && !word_seen_ && word_.size() > max_declaration_word) {
           end_word(front);  // longer than any word that opens a declaration: no need to go on
         }
         return;
@@ -217,7 +217,7 @@ void CGrammar::take(char c, Front& front) noexcept {
 }
 
 // An initializer opens: the listing's, or one to pass over whole, nested braces and all.
-void CGrammar::take_brace(char c, Front& front) noexcept {
+void CGrammar::take_brace(char c, ReadState& front) noexcept {
   if (skip_depth_ > 0) {
     skip_depth_ = c == '{' ? skip_depth_ + 1 : skip_depth_ - 1;
     if (skip_depth_ == 0) {
@@ -251,7 +251,7 @@ void CGrammar::take_brace(char c, Front& front) noexcept {
   }
 }
 
-void CGrammar::start_value(char c, Front& front) noexcept {
+void CGrammar::start_value(char c, ReadState& front) noexcept {
   item_column_ = front.column;
   if (c == forms_->character_quote) {
     state_ = State::character;
@@ -266,7 +266,7 @@ void CGrammar::start_value(char c, Front& front) noexcept {
 
 // A character constant: 'A', a simple escape such as '\n', or a code in octal, '\101', or in
 // hexadecimal, '\x41', of at most 255, as C reads them.
-void CGrammar::take_character(char c, Front& front) noexcept {
+void CGrammar::take_character(char c, ReadState& front) noexcept {
   switch (state_) {
     case State::character:
       if (c == '\\') {
@@ -327,7 +327,7 @@ void CGrammar::take_character(char c, Front& front) noexcept {
 
 // The first byte waits for a second: alone, with a NAME_len of 0, it only stands in for an
 // empty array, which C does not have.
-void CGrammar::emit(std::uint32_t value, Front& front) noexcept {
+void CGrammar::emit(std::uint32_t value, ReadState& front) noexcept {
   const unsigned char byte = front.code(value);
   if (front.values == 1) {
     held_ = byte;
@@ -341,29 +341,27 @@ void CGrammar::emit(std::uint32_t value, Front& front) noexcept {
 }
 
 void CGrammar::add_word_char(char c) noexcept {
-  if (word_size_ < sizeof word_) {
-    word_[word_size_] = c;
-  }
-  ++word_size_;
+  word_.add(c);
 }
 
 std::string_view CGrammar::word() const noexcept {
-  return {word_, std::min(word_size_, sizeof word_)};
+  return word_.view();
 }
 
-void CGrammar::take_first_word(std::string_view word, std::uint64_t column, Front& front) noexcept {
+void CGrammar::take_first_word(std::string_view word, std::uint64_t column,
+                               ReadState& front) noexcept {
   item_line_ = front.line;
   item_column_ = column;
-  word_size_ = 0;
+  word_.clear();
   for (const char c : word) {
     add_word_char(c);
   }
   end_word(front);
 }
 
-void CGrammar::end_word(Front& front) noexcept {
+void CGrammar::end_word(ReadState& front) noexcept {
   const std::string_view name = word();
-  const bool whole = word_size_ <= sizeof word_;
+  const bool whole = word_.whole();
   const std::string_view wanted = front.wanted;
   const bool length_name =
       whole && (front.program ? name.size() == wanted.size() + 4 && name.starts_with(wanted) &&
@@ -373,7 +371,7 @@ void CGrammar::end_word(Front& front) noexcept {
   state_ = State::code;
   if (strict_ && !word_seen_) {
     word_seen_ = true;
-    if (!is_one_of(name, forms_->declaration_words)) {
+    if (!is_one_of(name, forms_->declaration_words())) {
       front.line = item_line_;                      // where the word began, were it spliced
       front.fail(item_column_, "a C declaration");  // named C, the text is something else
       return;
@@ -389,7 +387,7 @@ void CGrammar::end_word(Front& front) noexcept {
 }
 
 // A listing ends inside no initializer, comment or literal: a compiler would reject it.
-void CGrammar::finish(Front& front) noexcept {
+void CGrammar::finish(ReadState& front) noexcept {
   if (backslash_) {
     backslash_ = false;
     take('\\', front);

@@ -8,9 +8,10 @@
 #include <optional>
 #include <string_view>
 
-#include "listing/reader_front.hpp"
+#include "listing/read_state.hpp"
+#include "listing/reader_text.hpp"
 #include "listing/value_digits.hpp"
-#include "targets/dialect_forms.hpp"
+#include "targets/reader_forms.hpp"
 
 namespace offsetdb::reader {
 
@@ -18,10 +19,10 @@ namespace offsetdb::reader {
 class CGrammar {
  public:
   /// Strict, the text's first word must open a declaration.
-  CGrammar(const DialectForms& forms, bool strict) noexcept : forms_(&forms), strict_(strict) {}
+  CGrammar(const ReaderForms& forms, bool strict) noexcept : forms_(&forms), strict_(strict) {}
 
   /// Reads c.
-  void step(char c, Front& front) noexcept {
+  void step(char c, ReadState& front) noexcept {
     if (backslash_ || c == '\\') {
       splice(c, front);  // inline, the test alone: every byte of a C listing comes here
     } else {
@@ -30,10 +31,10 @@ class CGrammar {
   }
 
   /// Takes word, which began at column, as the text's first; the byte after it comes next.
-  void take_first_word(std::string_view word, std::uint64_t column, Front& front) noexcept;
+  void take_first_word(std::string_view word, std::uint64_t column, ReadState& front) noexcept;
 
   /// Ends the listing.
-  void finish(Front& front) noexcept;
+  void finish(ReadState& front) noexcept;
 
  private:
   enum class State : std::uint8_t {
@@ -59,17 +60,17 @@ class CGrammar {
   // What the last token outside the initializer was, to find "= {" and "NAME_len = N".
   enum class Token : std::uint8_t { other, equals, length_name, length_equals };
 
-  void splice(char c, Front& front) noexcept;
-  void take(char c, Front& front) noexcept;
-  void end_word(Front& front) noexcept;
-  void start_value(char c, Front& front) noexcept;
-  void take_character(char c, Front& front) noexcept;
-  void take_brace(char c, Front& front) noexcept;
-  void emit(std::uint32_t value, Front& front) noexcept;
+  void splice(char c, ReadState& front) noexcept;
+  void take(char c, ReadState& front) noexcept;
+  void end_word(ReadState& front) noexcept;
+  void start_value(char c, ReadState& front) noexcept;
+  void take_character(char c, ReadState& front) noexcept;
+  void take_brace(char c, ReadState& front) noexcept;
+  void emit(std::uint32_t value, ReadState& front) noexcept;
   void add_word_char(char c) noexcept;
   [[nodiscard]] std::string_view word() const noexcept;
 
-  const DialectForms* forms_;
+  const ReaderForms* forms_;
   bool strict_;             // named C: the first word must declare
   bool word_seen_ = false;  // the first word has been read
   State state_ = State::code;
@@ -94,8 +95,7 @@ class CGrammar {
   std::uint64_t skip_depth_ = 0;  // braces open in an initializer that is not the listing
   std::uint64_t label_line_ = 0;  // where the wanted name is declared
   std::uint64_t label_column_ = 0;
-  std::size_t word_size_ = 0;
-  char word_[264] = {};  // the start of the word: any label, and NAME_len
+  reader_text::Word word_;
 };
 
 }  // namespace offsetdb::reader

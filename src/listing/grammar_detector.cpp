@@ -7,21 +7,25 @@
 
 namespace offsetdb::reader {
 
+// A first word this long is no C declaration's: the detector looks no further.
+constexpr std::size_t longest_opening = 16;
 static_assert(std::ranges::all_of(c_forms.declaration_words,
-                                  [](std::string_view word) { return word.size() < 16; }),
-              "the detector holds a word one byte longer than any that opens a declaration");
+                                  [](std::string_view word) {
+                                    return word.size() < longest_opening;
+                                  }),
+              "the detector stops at a word shorter than one that opens a declaration");
 
 std::optional<Grammar> GrammarDetector::pick(char c, bool at_line_start,
                                              std::uint64_t column) noexcept {
   if (in_word()) {
     if (!assembler_->name_chars.has(c)) {
-      return reader_text::is_one_of(word(), c_->declaration_words) ? Grammar::c
-                                                                   : Grammar::assembler;
+      return reader_text::is_one_of(word(), c_->declaration_words()) ? Grammar::c
+                                                                     : Grammar::assembler;
     }
-    if (word_size_ == sizeof word_) {
+    if (word_.size() == longest_opening) {
       return Grammar::assembler;  // longer than any word that opens a declaration
     }
-    word_[word_size_++] = c;
+    word_.add(c);
     return std::nullopt;
   }
   if (!at_line_start) {
@@ -32,7 +36,7 @@ std::optional<Grammar> GrammarDetector::pick(char c, bool at_line_start,
   }
   if (assembler_->name_starts.has(c)) {
     word_column_ = column;
-    word_[word_size_++] = c;
+    word_.add(c);
   }
   return std::nullopt;
 }

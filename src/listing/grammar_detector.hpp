@@ -7,7 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "targets/dialect_forms.hpp"
+#include "listing/reader_text.hpp"
+#include "targets/reader_forms.hpp"
 
 namespace offsetdb::reader {
 
@@ -15,7 +16,7 @@ namespace offsetdb::reader {
 /// which grammar it is in.
 class GrammarDetector {
  public:
-  GrammarDetector(const DialectForms& assembler, const DialectForms& c) noexcept
+  GrammarDetector(const ReaderForms& assembler, const ReaderForms& c) noexcept
       : assembler_(&assembler), c_(&c) {}
 
   /// The grammar that c, at column, shows the text is in, or nothing yet; at_line_start says
@@ -27,17 +28,16 @@ class GrammarDetector {
   [[nodiscard]] bool in_word() const noexcept { return word_column_ != 0; }
 
   /// The text's first word, once C's.
-  [[nodiscard]] std::string_view word() const noexcept { return {word_, word_size_}; }
+  [[nodiscard]] std::string_view word() const noexcept { return word_.view(); }
 
   /// Where it began.
   [[nodiscard]] std::uint64_t word_column() const noexcept { return word_column_; }
 
  private:
-  const DialectForms* assembler_;
-  const DialectForms* c_;
+  const ReaderForms* assembler_;
+  const ReaderForms* c_;
   std::uint64_t word_column_ = 0;  // 0 before the first word
-  std::size_t word_size_ = 0;
-  char word_[16] = {};  // longer than any word that opens a declaration
+  reader_text::Word word_;
 };
 
 }  // namespace offsetdb::reader

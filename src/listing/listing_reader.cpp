@@ -6,15 +6,9 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if OFFSETDB_AVX2
-#include <cpuid.h>
-#endif
-
 #include "listing/reader_text.hpp"
 #include "listing/value_blocks.hpp"
+#include "targets/packed_text.hpp"
 
 namespace offsetdb {
 
@@ -23,65 +17,81 @@ using namespace reader_text;
 namespace {
 
 // What each syntax's listings hold.
-const DialectForms& forms_of(Syntax syntax) noexcept {
-  return *row_of(syntax).forms;
+const ReaderForms& forms_of(Syntax syntax) noexcept {
+  return reader_forms(syntax);
 }
 
 // What the assembler grammar reads, of a listing that may be an assembler's.
-const DialectForms& assembler_forms(std::optional<Syntax> syntax) noexcept {
+const ReaderForms& assembler_forms(std::optional<Syntax> syntax) noexcept {
   return syntax && forms_of(*syntax).grammar == Grammar::assembler ? forms_of(*syntax)
-                                                                   : found_out_assembler_forms;
+                                                                   : found_out_reader_forms();
 }
 
 // What the names of each syntax's units begin with before the label, from the rows, and last,
-// those of every syntax: a label given to -n is found after them too.
-struct Decorations {
-  std::array<std::string_view, 4> names{};
-  std::size_t count = 0;
+// those of every syntax: a label given to -n is found after them too. Packed, a few places for
+// each.
+constexpr std::size_t decoration_places = 4;
 
-  constexpr void add(std::string_view decoration) noexcept {
-    if (!decoration.empty() &&
-        std::find(names.begin(), names.begin() + count, decoration) == names.begin() + count) {
-      names.at(count++) = decoration;
-    }
-  }
+// The decorations of index, a syntax or syntax_count for all, each once in the rows' order.
+struct Decorations {
+  std::array<std::string_view, decoration_places> names{};
+  std::size_t count = 0;
 };
 
-constexpr auto decorations = [] {
-  std::array<Decorations, syntax_count + 1> all{};
+constexpr Decorations decorations_in(std::size_t index) noexcept {
+  Decorations found;
   for (const CpuRow& cpu : cpu_rows) {
     for (const Unit& unit : cpu.units) {
-      all[static_cast<std::size_t>(unit.syntax)].add(unit.decoration);
-      all[syntax_count].add(unit.decoration);
+      const bool counted = index == syntax_count || static_cast<std::size_t>(unit.syntax) == index;
+      if (counted && !unit.decoration.empty() &&
+          std::find(found.names.begin(), found.names.begin() + found.count, unit.decoration) ==
+              found.names.begin() + found.count) {
+        found.names.at(found.count++) = unit.decoration;
+      }
     }
   }
-  return all;
+  return found;
+}
+
+constexpr auto decoration_texts =
+    make_texts<(syntax_count + 1) * decoration_places>([](TextSink& sink, std::size_t i) {
+      sink.put(decorations_in(i / decoration_places).names.at(i % decoration_places));
+    });
+constexpr auto decoration_counts = [] {
+  std::array<std::uint8_t, syntax_count + 1> counts{};
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    counts[i] = static_cast<std::uint8_t>(decorations_in(i).count);
+  }
+  return counts;
 }();
+
+TextList decorations_of(std::size_t index) noexcept {
+  return {decoration_texts.chars.data(), decoration_texts.spans.data() + index * decoration_places,
+          decoration_counts[index]};
+}
 
 }  // namespace
 
 ListingReader::ListingReader(std::optional<Syntax> syntax, std::string_view label,
                              ValuePath value_path, std::optional<Cpu> cpu) noexcept
     : value_path_(has_value_path(value_path) ? value_path : ValuePath::portable),
-      a_first_item_(syntax ? forms_of(*syntax).a_first_item
-                           : found_out_assembler_forms.a_first_item),
-      detector_(found_out_assembler_forms, c_forms),
-      assembler_(assembler_forms(syntax), !cpu ? reader::Semicolon::unknown
-                                          : row_of(*cpu).semicolon_separates
-                                              ? reader::Semicolon::separator
-                                              : reader::Semicolon::comment),
-      c_(c_forms, syntax.has_value() && label.empty()) {
+      a_first_item_(syntax ? forms_of(*syntax).a_first_item()
+                           : found_out_reader_forms().a_first_item()),
+      detector_(found_out_reader_forms(), reader_forms(Syntax::c)),
+      assembler_(assembler_forms(syntax), !cpu                        ? reader::Semicolon::unknown
+                                          : semicolon_separates(*cpu) ? reader::Semicolon::separator
+                                                                      : reader::Semicolon::comment),
+      c_(reader_forms(Syntax::c), syntax.has_value() && label.empty()) {
   if (syntax) {
     grammar_ = forms_of(*syntax).grammar;
   }
-  const DialectForms& forms = assembler_forms(syntax);
+  const ReaderForms& forms = assembler_forms(syntax);
   front_.program = !label.empty();
   front_.wanted = label;
-  front_.ram = forms.ram_decoration;
-  front_.initializer = forms.initializer_decoration;
-  front_.no_listing = forms.no_listing;
-  const Decorations& names = decorations[syntax ? static_cast<std::size_t>(*syntax) : syntax_count];
-  front_.decorations = {names.names.data(), names.count};
+  front_.ram = forms.ram_decoration();
+  front_.initializer = forms.initializer_decoration();
+  front_.no_listing = forms.no_listing();
+  front_.decorations = decorations_of(syntax ? static_cast<std::size_t>(*syntax) : syntax_count);
 }
 
 std::size_t ListingReader::read(std::string_view piece, unsigned char* out) noexcept {
@@ -162,72 +172,7 @@ struct PortableClasses {
   }
 };
 
-#if defined(__SSE2__)
-// x86-64, where SSE2 is always there: 16 bytes at a time.
-struct Sse2 {
-  using Bytes = __m128i;
-  static constexpr unsigned width = 16;
-  static Bytes load(const char* at) noexcept {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  }
-  static void store(unsigned char* at, Bytes bytes) noexcept {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
-  }
-  static Bytes splat(char c) noexcept { return _mm_set1_epi8(c); }
-  static Bytes equal(Bytes a, Bytes b) noexcept { return _mm_cmpeq_epi8(a, b); }
-  static Bytes greater(Bytes a, Bytes b) noexcept { return _mm_cmpgt_epi8(a, b); }
-  static Bytes add(Bytes a, Bytes b) noexcept { return _mm_add_epi8(a, b); }
-  static Bytes sub(Bytes a, Bytes b) noexcept { return _mm_sub_epi8(a, b); }
-  static Bytes min_unsigned(Bytes a, Bytes b) noexcept { return _mm_min_epu8(a, b); }
-  static Bytes bit_and(Bytes a, Bytes b) noexcept { return _mm_and_si128(a, b); }
-  static Bytes bit_or(Bytes a, Bytes b) noexcept { return _mm_or_si128(a, b); }
-  static Bytes bit_xor(Bytes a, Bytes b) noexcept { return _mm_xor_si128(a, b); }
-  static Bytes and_not(Bytes a, Bytes b) noexcept { return _mm_andnot_si128(a, b); }
-  static std::uint32_t mask(Bytes bytes) noexcept {
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(bytes));
-  }
-  template <int count>
-  static Bytes behind(Bytes bytes) noexcept {  // each byte moved count places on
-    return _mm_slli_si128(bytes, count);
-  }
-};
-#endif
-
 }  // namespace
-
-#if OFFSETDB_AVX2
-namespace {
-
-bool processor_has_avx2() noexcept {
-  unsigned a = 0;
-  unsigned b = 0;
-  unsigned c = 0;
-  unsigned d = 0;
-  if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) {
-    return false;
-  }
-  unsigned low = 0;
-  unsigned high = 0;
-  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-  if ((low & 0x6U) != 0x6U) {
-    return false;  // the system does not keep the vector registers' upper halves
-  }
-  return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_AVX2) != 0;
-}
-
-// Asked once: cpuid stops the processor's pipeline, and every reader would ask twice. A plain
-// variable rather than a local static, whose guard would need libstdc++.
-int avx2_found = -1;
-
-}  // namespace
-
-bool value_blocks::avx2_available() noexcept {
-  if (avx2_found < 0) {
-    avx2_found = processor_has_avx2() ? 1 : 0;
-  }
-  return avx2_found == 1;
-}
-#endif
 
 bool ListingReader::has_value_path(ValuePath path) noexcept {
 #if defined(__SSE2__)
@@ -267,8 +212,7 @@ const char* ListingReader::read_values(const char* next, const char* end) noexce
 #endif
 #if defined(__SSE2__)
     case ValuePath::sse2:
-      run = zero_prefix ? value_blocks::take_run<true, Sse2>(next, end, out, position)
-                        : value_blocks::take_run<false, Sse2>(next, end, out, position);
+      run = value_blocks::take_run_sse2(zero_prefix, next, end, out, position);
       break;
 #endif
     default:

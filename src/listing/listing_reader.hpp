@@ -34,7 +34,7 @@
 #include "listing/c_grammar.hpp"
 #include "listing/grammar_detector.hpp"
 #include "listing/read_error.hpp"
-#include "listing/reader_front.hpp"
+#include "listing/read_state.hpp"
 #include "targets/targets.hpp"
 
 namespace offsetdb {
@@ -100,7 +100,7 @@ class ListingReader {
   std::uint8_t bom_size_ = 0;
   std::uint64_t bytes_seen_ = 0;
   std::string_view a_first_item_;  // what a cut byte-order mark is not
-  reader::Front front_;
+  reader::ReadState front_;
   reader::GrammarDetector detector_;
   reader::AssemblerGrammar assembler_;
   reader::CGrammar c_;

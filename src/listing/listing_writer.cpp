@@ -47,6 +47,10 @@ constexpr auto form_keys = [] {
   return found;
 }();
 
+// The indices alone, as the writer reads them: form_keys holds views, which would be relocated.
+constexpr auto first_of_syntax = [] { return form_keys.first_of_syntax; }();
+constexpr auto next_of_syntax = [] { return form_keys.next_of_syntax; }();
+
 constexpr auto code_forms = [] {
   std::array<PackedForms, form_keys.count> forms{};
   for (std::size_t i = 0; i < forms.size(); ++i) {
@@ -55,14 +59,43 @@ constexpr auto code_forms = [] {
   return forms;
 }();
 
-// The layouts as the writer reads them: in the order of Syntax.
-constexpr auto layouts = [] {
-  std::array<Layout, syntax_count> all{};
+// The layouts' texts as the writer reads them, six a syntax in the order of Syntax.
+constexpr std::size_t layout_fields = 6;
+
+constexpr auto layout_views = [] {
+  std::array<std::string_view, syntax_count * layout_fields> views{};
   for (std::size_t i = 0; i < syntax_count; ++i) {
-    all[i] = syntax_rows[i].layout;
+    const Layout& layout = syntax_rows[i].layout;
+    const std::array<std::string_view, layout_fields> fields = {layout.head,      layout.empty,
+                                                                layout.separator, layout.line_break,
+                                                                layout.tail,      layout.full_tail};
+    std::copy(fields.begin(), fields.end(),
+              views.begin() + static_cast<std::ptrdiff_t>(i * layout_fields));
   }
-  return all;
+  return views;
 }();
+constexpr auto layout_texts = pack_texts<layout_views>();
+
+constexpr auto layout_flags = [] {
+  std::array<std::array<bool, 2>, syntax_count> flags{};
+  for (std::size_t i = 0; i < syntax_count; ++i) {
+    flags[i] = {syntax_rows[i].layout.head_is_empty, syntax_rows[i].layout.unsigned_codes};
+  }
+  return flags;
+}();
+
+Layout layout_of(Syntax syntax) noexcept {
+  const auto i = static_cast<std::size_t>(syntax);
+  const std::size_t at = i * layout_fields;
+  return {.head = layout_texts[at],
+          .empty = layout_texts[at + 1],
+          .separator = layout_texts[at + 2],
+          .line_break = layout_texts[at + 3],
+          .tail = layout_texts[at + 4],
+          .full_tail = layout_texts[at + 5],
+          .head_is_empty = layout_flags[i][0],
+          .unsigned_codes = layout_flags[i][1]};
+}
 
 constexpr std::size_t index_of(Syntax syntax) noexcept {
   return static_cast<std::size_t>(syntax);
@@ -73,9 +106,9 @@ constexpr std::size_t index_of(Syntax syntax) noexcept {
 // one a syntax, then the decoder units by processor and syntax. Offsets rather than pointers,
 // so that nothing in them needs relocating when the program starts.
 struct PlacedUnit {
-  Span before;
-  Span after;
-  Span decoration;  // what the data's label begins with, before the label
+  TextPlace before;
+  TextPlace after;
+  TextPlace decoration;  // what the data's label begins with, before the label
 };
 
 constexpr std::size_t unit_count = syntax_count + cpu_count * syntax_count;
@@ -88,7 +121,8 @@ constexpr Unit unit_source(std::size_t index) noexcept {
     return {syntax_rows[index].syntax, {}, syntax_rows[index].plain_after, ""};
   }
   const CpuRow& cpu = cpu_rows[(index - syntax_count) / syntax_count];
-  return unit_of(cpu, static_cast<Syntax>((index - syntax_count) % syntax_count)).value_or(no_unit);
+  return find_unit(cpu, static_cast<Syntax>((index - syntax_count) % syntax_count))
+      .value_or(no_unit);
 }
 
 constexpr bool same_pieces(const Pieces& a, const Pieces& b) noexcept {
@@ -160,7 +194,7 @@ constexpr UnitTexts unit_texts = [] {
         texts.text[at++] = c;
       }
     }
-    return Span{static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(at - start)};
+    return TextPlace{static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(at - start)};
   };
   for_each_distinct_unit([&texts, &place](std::size_t index, std::size_t first) {
     const Unit unit = unit_source(index);
@@ -168,22 +202,22 @@ constexpr UnitTexts unit_texts = [] {
       texts.units[index] = texts.units[first];
       return;
     }
-    const Span before = place(unit.before);
-    const Span after = place(unit.after);
+    const TextPlace before = place(unit.before);
+    const TextPlace after = place(unit.after);
     texts.units[index] = {before, after, place({unit.decoration.data()})};
   });
   return texts;
 }();
 static_assert(unit_texts_size < 65536, "the units' offsets are 16-bit");
 
-const PlacedUnit& unit_of(const ListingStyle& style) noexcept {
+const PlacedUnit& placed_unit(const ListingStyle& style) noexcept {
   return unit_texts
       .units[style.decoder ? syntax_count + static_cast<std::size_t>(style.cpu) * syntax_count +
                                  index_of(style.syntax)
                            : index_of(style.syntax)];
 }
 
-std::string_view text_of(Span span) noexcept {
+std::string_view text_of(TextPlace span) noexcept {
   return {unit_texts.text.data() + span.start, span.size};
 }
 
@@ -251,26 +285,26 @@ char* expand(std::string_view pattern, std::string_view decoration, const Listin
 
 ListingWriter::ListingWriter(const ListingStyle& style) noexcept
     : style_(style),
-      layout_(&layouts[index_of(style.syntax)]),
-      first_(&code_forms[form_keys.first_of_syntax[index_of(style.syntax)]]),
-      next_(&code_forms[form_keys.next_of_syntax[index_of(style.syntax)]]),
-      decoration_(text_of(unit_of(style).decoration)) {
+      layout_(layout_of(style.syntax)),
+      first_(&code_forms[first_of_syntax[index_of(style.syntax)]]),
+      next_(&code_forms[next_of_syntax[index_of(style.syntax)]]),
+      decoration_(text_of(placed_unit(style).decoration)) {
   static_assert(units_fit(max_start_size, max_head_size, max_finish_size),
                 "a layout or unit outgrows the room its callers make");
 }
 
 char* ListingWriter::start(char* out) const noexcept {
-  out = expand(text_of(unit_of(style_).before), {}, style_, 0, out);
+  out = expand(text_of(placed_unit(style_).before), {}, style_, 0, out);
   // A head that is the whole listing of an empty text too need not wait for a code.
-  if (layout_->head_is_empty) {
-    out = expand(layout_->head, decoration_, style_, 0, out);
+  if (layout_.head_is_empty) {
+    out = expand(layout_.head, decoration_, style_, 0, out);
   }
   return out;
 }
 
 // A line break waits for the code that follows it, since MASM's comes after that code's comma.
 char* ListingWriter::put(const unsigned char* codes, std::size_t count, char* out) noexcept {
-  const Layout& layout = *layout_;
+  const Layout& layout = layout_;
   while (count > 0) {
     if (count_ == 0 || on_line_ == style_.per_line) {
       if (count_ == 0 && !layout.head_is_empty) {
@@ -296,7 +330,7 @@ char* ListingWriter::put(const unsigned char* codes, std::size_t count, char* ou
 }
 
 char* ListingWriter::finish(char* out) const noexcept {
-  const Layout& layout = *layout_;
+  const Layout& layout = layout_;
   if (count_ == 0) {
     if (!layout.head_is_empty) {
       out = expand(layout.empty, decoration_, style_, 0, out);
@@ -305,7 +339,7 @@ char* ListingWriter::finish(char* out) const noexcept {
     out = expand(on_line_ == style_.per_line ? layout.full_tail : layout.tail, decoration_, style_,
                  0, out);
   }
-  return expand(text_of(unit_of(style_).after), {}, style_, count_, out);
+  return expand(text_of(placed_unit(style_).after), {}, style_, count_, out);
 }
 
 }  // namespace offsetdb

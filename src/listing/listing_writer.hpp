@@ -13,12 +13,10 @@
 #include <string_view>
 
 #include "encoding/offset_code.hpp"
+#include "listing/listing_style.hpp"
 #include "targets/targets.hpp"
 
 namespace offsetdb {
-
-/// The longest label: the names made from it, such as NAME_decode, stay within MASM's 247.
-inline constexpr std::size_t max_label_length = 240;
 
 /// The most bytes one code takes in any layout: the longer of its separator and its line break,
 /// then "-128".
@@ -30,15 +28,6 @@ constexpr std::size_t longest_code_size() noexcept {
   }
   return longest;
 }
-
-/// What a listing looks like beyond its codes.
-struct ListingStyle {
-  std::string_view label = "VarName";  ///< At most max_label_length characters.
-  std::uint32_t per_line = 100;        ///< Codes on a line, 1 to 65535.
-  Syntax syntax = Syntax::masm;
-  bool decoder = false;   ///< A unit with NAME_len and the routine NAME_decode around the data.
-  Cpu cpu = Cpu::x86_64;  ///< Whose routine a decoder unit holds; supports(cpu, syntax).
-};
 
 /// Lays out one listing, piece by piece, into buffers of the caller's.
 class ListingWriter {
@@ -73,7 +62,7 @@ class ListingWriter {
   static constexpr std::size_t max_head_size = 512;
 
   ListingStyle style_;
-  const Layout* layout_;
+  Layout layout_;                // made from packed texts: a table of layouts would be relocated
   const PackedForms* first_;     // the forms of a code that begins a line
   const PackedForms* next_;      // the forms of a code that follows another on its line
   std::string_view decoration_;  // what the data's label begins with, before style_.label

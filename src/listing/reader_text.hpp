@@ -4,13 +4,68 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <span>
 #include <string_view>
+
+#include "common/char_class.hpp"
+#include "targets/packed_text.hpp"
+#include "targets/targets.hpp"
 
 namespace offsetdb::reader_text {
 
 /// No assembler takes a longer name: an endless one is not read to its end.
 inline constexpr std::size_t max_word_size = 255;
+
+/// The longest decoration the reader finds before a label: a unit's, or sdcc's "__xinit__".
+inline constexpr std::size_t max_decoration = [] {
+  std::size_t longest = found_out_assembler_forms.initializer_decoration.size();
+  for (const SyntaxRow& row : syntax_rows) {
+    longest = std::max(
+        {longest, row.forms->initializer_decoration.size(), row.forms->ram_decoration.size()});
+  }
+  for (const CpuRow& cpu : cpu_rows) {
+    for (const Unit& unit : cpu.units) {
+      longest = std::max(longest, unit.decoration.size());
+    }
+  }
+  return longest;
+}();
+
+/// The start of a word as the grammars and the detector hold it: room for the longest label
+/// and the longest decoration before it. Its size counts on past the room, so that a longer
+/// word is known to be longer.
+class Word {
+ public:
+  static constexpr std::size_t room = max_word_size + max_decoration;
+
+  /// Starts a word.
+  void clear() noexcept { size_ = 0; }
+
+  /// Adds c, held while there is room.
+  void add(char c) noexcept {
+    if (size_ < room) {
+      chars_[size_] = c;
+    }
+    ++size_;
+  }
+
+  /// Its size, counted past the room.
+  [[nodiscard]] std::size_t size() const noexcept { return size_; }
+
+  /// True when the room holds it whole.
+  [[nodiscard]] bool whole() const noexcept { return size_ <= room; }
+
+  /// What the room holds of it.
+  [[nodiscard]] std::string_view view() const noexcept {
+    return {chars_.data(), std::min(size_, room)};
+  }
+
+ private:
+  std::array<char, room> chars_{};
+  std::size_t size_ = 0;
+};
 
 /// What separates the items of an assembler's line.
 constexpr bool is_space_or_tab(char c) noexcept {
@@ -20,10 +75,6 @@ constexpr bool is_space_or_tab(char c) noexcept {
 /// What separates C's tokens, line ends made '\n'.
 constexpr bool is_c_white_space(char c) noexcept {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f';
-}
-
-constexpr bool is_digit(char c) noexcept {
-  return c >= '0' && c <= '9';
 }
 
 constexpr char upper(char c) noexcept {
@@ -50,7 +101,7 @@ inline bool same_word(std::string_view text, std::size_t size,
 }
 
 /// True when word is one of words.
-inline bool is_one_of(std::string_view word, std::span<const std::string_view> words) noexcept {
+inline bool is_one_of(std::string_view word, const TextList& words) noexcept {
   return std::ranges::find(words, word) != words.end();
 }
 

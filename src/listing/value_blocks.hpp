@@ -126,4 +126,8 @@ Run take_run_avx2(bool zero_prefix, const char* next, const char* end, unsigned 
 /// True when the processor has AVX2 and the system saves its registers.
 bool avx2_available() noexcept;
 
+/// A run taken 16 bytes at a time by SSE2, where the build has it.
+Run take_run_sse2(bool zero_prefix, const char* next, const char* end, unsigned char* out,
+                  unsigned char position) noexcept;
+
 }  // namespace offsetdb::value_blocks

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "listing/reader_text.hpp"
-#include "targets/dialect_forms.hpp"
+#include "targets/reader_forms.hpp"
 
 namespace offsetdb::reader {
 
@@ -30,9 +30,9 @@ class ValueDigits {
 
   /// Takes c, before any digit, when it is one of the sigils of forms, which gives the radix:
   /// ca65's $1F. Apart from take, which every digit of every syntax goes through.
-  bool take_sigil(char c, const NumberForms& forms) noexcept {
-    const auto sigil = std::ranges::find(forms.sigils, c, &RadixLetter::letter);
-    if (sigil == forms.sigils.end() || digit_count_ != 0 || prefixed_) {
+  bool take_sigil(char c, const ReaderNumbers& forms) noexcept {
+    const auto sigil = std::ranges::find(forms.sigils(), c, &RadixLetter::letter);
+    if (sigil == forms.sigils().end() || digit_count_ != 0 || prefixed_) {
       return false;
     }
     radix_ = sigil->radix;
@@ -42,13 +42,13 @@ class ValueDigits {
 
   /// Adds c, at column, to the value when it is one of its digits, its radix prefix or its
   /// suffix in forms.
-  bool take(char c, const NumberForms& forms, std::uint64_t column) noexcept {
+  bool take(char c, const ReaderNumbers& forms, std::uint64_t column) noexcept {
     using reader_text::upper;
     if (suffixed_) {
       return false;
     }
     if (digit_count_ == 1 && magnitude_ == 0 && !prefixed_) {
-      for (const RadixLetter prefix : forms.prefixes) {
+      for (const RadixLetter prefix : forms.prefixes()) {
         if (upper(c) == prefix.letter) {
           radix_ = prefix.radix;
           prefixed_ = true;
@@ -57,7 +57,7 @@ class ValueDigits {
         }
       }
       if (upper(c) == forms.unread_prefix) {
-        unread_prefix_ = forms.a_value_written;
+        unread_prefix_ = forms.a_value_written();
         return false;
       }
       radix_ = forms.leading_zero_radix;

@@ -3,8 +3,12 @@
 // its errors name.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <span>
 #include <string_view>
 
@@ -110,6 +114,33 @@ namespace dialect {
 inline constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 inline constexpr std::string_view digits = "0123456789";
 
+/// The words of lists, each once, in the order they first come.
+template <const auto&... lists>
+constexpr auto union_of() noexcept {
+  constexpr std::size_t most = (std::size(lists) + ...);
+  struct Words {
+    std::array<std::string_view, most> words{};
+    std::size_t count = 0;
+  };
+  constexpr Words found = [] {
+    Words all;
+    const auto add = [&all](const auto& list) {
+      for (const std::string_view word : list) {
+        if (std::find(all.words.begin(), all.words.begin() + static_cast<std::ptrdiff_t>(all.count),
+                      word) == all.words.begin() + static_cast<std::ptrdiff_t>(all.count)) {
+          all.words.at(all.count++) = word;
+        }
+      }
+    };
+    (add(lists), ...);
+    return all;
+  }();
+  std::array<std::string_view, found.count> words{};
+  std::copy(found.words.begin(), found.words.begin() + static_cast<std::ptrdiff_t>(found.count),
+            words.begin());
+  return words;
+}
+
 inline constexpr RadixLetter hex_prefix[] = {{'X', 16}};
 inline constexpr RadixLetter c_prefixes[] = {{'X', 16}, {'B', 2}};
 inline constexpr RadixLetter hex_suffix = {'H', 16};
@@ -155,11 +186,11 @@ inline constexpr DataDirective spim_directives[] = {
     {".ASCII", c_numbers, false, false, gas_string, true},
     {".ASCIIZ", c_numbers, false, false, gas_string_zero, true}};
 
-// In MASM's, nasm's and GNU as's words; GNU as' 16-bit DOS units open with .code16, its MIPS
-// units with .abicalls.
+// In MASM's, nasm's and GNU as's words. The word each of the syntaxes' own units opens with is
+// one too (.code16, .abicalls, ...): reader_forms.hpp adds those from the units' texts.
 inline constexpr std::string_view unit_directives[] = {
-    "PUBLIC",  ".DATA",  ".CODE",   ".MODEL",   ".386",  "GLOBAL",  "SECTION",  "BITS",
-    "DEFAULT", ".GLOBL", ".GLOBAL", ".SECTION", ".TEXT", ".CODE16", ".ABICALLS"};
+    "PUBLIC", ".DATA",   ".CODE",  ".MODEL",  ".386",     "GLOBAL", "SECTION",
+    "BITS",   "DEFAULT", ".GLOBL", ".GLOBAL", ".SECTION", ".TEXT"};
 
 // ca65's .byte: decimal, a leading zero too, $1F in hexadecimal and %101 in binary.
 inline constexpr RadixLetter ca65_sigils[] = {{'$', 16}, {'%', 2}};
@@ -179,7 +210,8 @@ inline constexpr DataDirective sdas_directives[] = {
 inline constexpr std::string_view sdas_unit_directives[] = {".GLOBL", ".AREA", ".MODULE",
                                                             ".OPTSDCC"};
 
-// Found out: GNU as's and sdas's data, and the words that open any assembler's unit.
+// Found out: GNU as's and sdas's data. Not the union of the others: SPIM's .asciiz, ca65's and
+// sdas's other directives are read only where their syntax is named.
 inline constexpr DataDirective found_out_directives[] = {
     {"DB", db_numbers, false, false, any_db_string},
     gas_byte,
@@ -187,10 +219,6 @@ inline constexpr DataDirective found_out_directives[] = {
     gas_asciz,
     gas_string_directive,
     {".DB", sdas_numbers}};
-inline constexpr std::string_view found_out_unit_directives[] = {
-    "PUBLIC",  ".DATA",    ".CODE",   ".MODEL",   ".386",     "GLOBAL",  "SECTION",  "BITS",
-    "DEFAULT", ".GLOBL",   ".GLOBAL", ".SECTION", ".TEXT",    ".EXPORT", ".IMPORT",  ".IMPORTZP",
-    ".RODATA", ".SEGMENT", ".AREA",   ".MODULE",  ".OPTSDCC", ".CODE16", ".ABICALLS"};
 
 // What may follow a label alone whose listing is empty, as the units and the tools' own output
 // have it: the section changes, alignments and symbols' attributes of each assembler.
@@ -212,6 +240,8 @@ inline constexpr std::string_view ca65_closing[] = {
     ".EXPORTZP", ".IMPORT", ".IMPORTZP", ".GLOBAL", ".GLOBALZP", ".ALIGN",    ".END"};
 inline constexpr std::string_view sdas_closing[] = {".AREA", ".GLOBL", ".MODULE", ".OPTSDCC",
                                                     ".EVEN", ".ODD",   ".BNDRY"};
+// Not the union of the others: the reader that finds the syntax out takes only these after a
+// label alone, and a union would take more (.ident, CPU, INCLUDE, ...).
 inline constexpr std::string_view found_out_closing[] = {
     ".DATA",   ".DATA?",    ".CONST",    ".CODE",     ".FARDATA", ".MODEL",   "END",
     "ENDS",    "ALIGN",     "EVEN",      "PUBLIC",    "EXTERN",   "EXTRN",    "SECTION",
@@ -230,9 +260,13 @@ inline constexpr std::string_view gas_room[] = {".SPACE", ".SKIP", ".ZERO", ".FI
 inline constexpr std::string_view spim_room[] = {".SPACE"};
 inline constexpr std::string_view ca65_room[] = {".RES"};
 inline constexpr std::string_view sdas_room[] = {".DS", ".BLKB", ".RMB", ".RS"};
-inline constexpr std::string_view found_out_room[] = {
-    "RESB",  "RESW",  "RESD", "RESQ",  "REST",   "RESO", "RESY",  "RESZ", ".SPACE", ".SKIP",
-    ".ZERO", ".FILL", ".DS",  ".COMM", ".LCOMM", ".RES", ".BLKB", ".RMB", ".RS"};
+inline constexpr auto found_out_room =
+    union_of<nasm_room, gas_room, spim_room, ca65_room, sdas_room>();
+
+// The words any assembler's unit opens with, its own units' first words added in
+// reader_forms.hpp.
+inline constexpr auto found_out_unit_directives =
+    union_of<unit_directives, ca65_unit_directives, sdas_unit_directives>();
 
 inline constexpr std::string_view c_declaration_words[] = {
     "signed",  "unsigned", "char",    "const", "static", "extern", "enum",  "int8_t",

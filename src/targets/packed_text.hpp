@@ -7,14 +7,72 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 namespace offsetdb {
 
-/// Where a text lies in the characters it was packed into.
-struct Span {
+/// Where a text lies in the characters it was packed into: an offset and a size.
+struct TextPlace {
   std::uint16_t start = 0;
   std::uint16_t size = 0;
+};
+
+/// Where a run of items lies in the array they were packed into: an offset and a count.
+struct ListPlace {
+  std::uint16_t start = 0;
+  std::uint16_t count = 0;
+};
+
+/// Texts packed in one array of characters, their places in a run of another, read as string
+/// views: a list that holds no pointer until it is read.
+class TextList {
+ public:
+  /// Reads each text's place as a view of its characters.
+  class Iterator {
+   public:
+    using iterator_concept = std::forward_iterator_tag;
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+
+    constexpr Iterator() noexcept = default;
+    constexpr Iterator(const char* chars, const TextPlace* at) noexcept : chars_(chars), at_(at) {}
+
+    constexpr std::string_view operator*() const noexcept {
+      return {chars_ + at_->start, at_->size};
+    }
+    constexpr Iterator& operator++() noexcept {
+      ++at_;
+      return *this;
+    }
+    constexpr Iterator operator++(int) noexcept {
+      const Iterator before = *this;
+      ++at_;
+      return before;
+    }
+    constexpr bool operator==(const Iterator& other) const noexcept { return at_ == other.at_; }
+
+   private:
+    const char* chars_ = nullptr;
+    const TextPlace* at_ = nullptr;
+  };
+
+  constexpr TextList() noexcept = default;
+  constexpr TextList(const char* chars, const TextPlace* first, std::size_t count) noexcept
+      : chars_(chars), first_(first), count_(count) {}
+
+  [[nodiscard]] constexpr Iterator begin() const noexcept { return {chars_, first_}; }
+  [[nodiscard]] constexpr Iterator end() const noexcept { return {chars_, first_ + count_}; }
+  [[nodiscard]] constexpr std::size_t size() const noexcept { return count_; }
+  [[nodiscard]] constexpr bool empty() const noexcept { return count_ == 0; }
+  [[nodiscard]] constexpr std::string_view operator[](std::size_t i) const noexcept {
+    return {chars_ + first_[i].start, first_[i].size};
+  }
+
+ private:
+  const char* chars_ = nullptr;
+  const TextPlace* first_ = nullptr;
+  std::size_t count_ = 0;
 };
 
 /// Takes the pieces of a text being made: it counts them, and copies them when it has room.
@@ -66,7 +124,7 @@ constexpr std::string_view view_of(const std::array<char, size>& text) noexcept 
 template <std::size_t count, std::size_t size>
 struct PackedTexts {
   std::array<char, size> chars{};
-  std::array<Span, count> spans{};
+  std::array<TextPlace, count> spans{};
 
   /// The text numbered index.
   [[nodiscard]] constexpr std::string_view operator[](std::size_t index) const noexcept {

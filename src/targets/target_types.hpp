@@ -9,36 +9,29 @@
 
 namespace offsetdb {
 
+// The syntaxes and the processors, each once: the enumerations and their exhaustive switch are
+// made from these lists, and targets.hpp checks that each has its row, in this order.
+#define OFFSETDB_SYNTAXES(X) X(masm) X(nasm) X(gas) X(c) X(spim) X(ca65) X(sdas)
+#define OFFSETDB_CPUS(X) \
+  X(x86_64) X(i386) X(aarch64) X(arm) X(riscv64) X(i8086) X(mips) X(mos6502) X(z80) X(avr)
+
+#define OFFSETDB_ENUMERATOR(name) name,
+#define OFFSETDB_SYNTAX_CASE(name) case Syntax::name:
+#define OFFSETDB_CPU_CASE(name) case Cpu::name:
+
 /// Whose tools read a listing: MASM's (llvm-ml, yasm), nasm's (nasm, yasm, fasm), GNU as's, a C
 /// or C++ compiler's, the SPIM simulator's, cc65's ca65 or sdcc's sdas (sdasz80).
-enum class Syntax : std::uint8_t { masm, nasm, gas, c, spim, ca65, sdas };
+enum class Syntax : std::uint8_t { OFFSETDB_SYNTAXES(OFFSETDB_ENUMERATOR) };
 
 /// The processor whose routine a decoder unit holds, and whose tools build it.
-enum class Cpu : std::uint8_t {
-  x86_64,
-  i386,
-  aarch64,
-  arm,
-  riscv64,
-  i8086,
-  mips,
-  mos6502,
-  z80,
-  avr
-};
+enum class Cpu : std::uint8_t { OFFSETDB_CPUS(OFFSETDB_ENUMERATOR) };
 
-/// Every enumerator, by a switch without a default: -Wswitch, an error in every build, names
-/// one that is missing here; the rows are then checked against these.
+/// Every enumerator, by a switch without a default that the list makes: the rows are checked
+/// against these.
 constexpr bool is_enumerator(Syntax syntax) noexcept {
   switch (syntax) {
-    case Syntax::masm:
-    case Syntax::nasm:
-    case Syntax::gas:
-    case Syntax::c:
-    case Syntax::spim:
-    case Syntax::ca65:
-    case Syntax::sdas:
-      return true;
+    OFFSETDB_SYNTAXES(OFFSETDB_SYNTAX_CASE)
+    return true;
   }
   return false;
 }
@@ -46,20 +39,15 @@ constexpr bool is_enumerator(Syntax syntax) noexcept {
 /// Every enumerator of Cpu, as for Syntax.
 constexpr bool is_enumerator(Cpu cpu) noexcept {
   switch (cpu) {
-    case Cpu::x86_64:
-    case Cpu::i386:
-    case Cpu::aarch64:
-    case Cpu::arm:
-    case Cpu::riscv64:
-    case Cpu::i8086:
-    case Cpu::mips:
-    case Cpu::mos6502:
-    case Cpu::z80:
-    case Cpu::avr:
-      return true;
+    OFFSETDB_CPUS(OFFSETDB_CPU_CASE)
+    return true;
   }
   return false;
 }
+
+#undef OFFSETDB_ENUMERATOR
+#undef OFFSETDB_SYNTAX_CASE
+#undef OFFSETDB_CPU_CASE
 
 /// The words and forms the listing reader accepts in one syntax.
 struct DialectForms;
@@ -80,8 +68,8 @@ struct Layout {
   bool unsigned_codes = false;    ///< Codes from 0 to 255, for tools that refuse a negative byte.
 };
 
-/// Which names a syntax's tools refuse as a label, besides the processor's.
-struct ReservedNames;
+/// The table of names a syntax's tools were found to refuse (reserved_names.inc), if any.
+enum class ReservedTable : std::uint8_t { none, masm, nasm, gas, c, spim, ca65 };
 
 /// What a syntax's tools take a reserved name for. The numbers are those that
 /// tools/derive_reserved_names.sh writes into the tables' marks.
@@ -106,9 +94,9 @@ struct Reservation {
 
 /// How a syntax's tools refuse names.
 struct ReservedRule {
-  const ReservedNames* table = nullptr;  ///< The names its tools were found to refuse.
-  bool any_case = false;                 ///< The table's names are refused in any case.
-  bool as_written = false;               ///< And as they are written.
+  ReservedTable table = ReservedTable::none;  ///< The names its tools were found to refuse.
+  bool any_case = false;                      ///< The table's names are refused in any case.
+  bool as_written = false;                    ///< And as they are written.
   bool processor_names = false;  ///< The processor's registers and its assemblers' words too.
   std::span<const std::string_view> keywords{};  ///< Refused as they are written.
   bool implementation_names = false;  ///< "__" first, or "_" and a capital: C's own names.
@@ -136,14 +124,19 @@ struct SyntaxRow {
   std::int8_t limit_tool = -1;
 };
 
-/// The tool of bit in the syntax's tools; empty past the last. Without substr, whose bounds
-/// check would bring in the C++ library.
-constexpr std::string_view tool_of(const SyntaxRow& row, std::size_t bit) noexcept {
-  std::string_view list = row.tools;
+/// The tool of bit in a syntax's tools, separated by commas; empty past the last. Without substr,
+/// whose bounds check would bring in the C++ library.
+constexpr std::string_view tool_in(std::string_view tools, std::size_t bit) noexcept {
+  std::string_view list = tools;
   for (; bit > 0 && !list.empty(); --bit) {
     list.remove_prefix(std::min(list.find(','), list.size() - 1) + 1);
   }
   return {list.data(), std::min(list.find(','), list.size())};
+}
+
+/// The tool of bit in the syntax's tools; empty past the last.
+constexpr std::string_view tool_of(const SyntaxRow& row, std::size_t bit) noexcept {
+  return tool_in(row.tools, bit);
 }
 
 /// The most tools a syntax's table marks, a bit each: the assemblers' four, C's five.

@@ -56,36 +56,43 @@ struct ReservedNames {
   }
 };
 
-namespace detail {
+namespace {
 
+// Made where it is read, its addresses taken by the code: a table of them would be relocated.
 template <std::size_t starts>
-constexpr ReservedNames table_of(const char* names, const std::array<std::uint16_t, starts>& where,
-                                 const std::uint8_t* marks = nullptr) noexcept {
+ReservedNames table_of(const char* names, const std::array<std::uint16_t, starts>& where,
+                       const std::uint8_t* marks = nullptr) noexcept {
   return {names, where.data(), marks, starts - 1};
 }
 
-const ReservedNames masm_names = table_of(reserved_names::masm_names, reserved_names::masm_starts,
-                                          reserved_names::masm_marks.data());
-const ReservedNames nasm_names = table_of(reserved_names::nasm_names, reserved_names::nasm_starts,
-                                          reserved_names::nasm_marks.data());
-const ReservedNames gas_names = table_of(reserved_names::gas_names, reserved_names::gas_starts,
-                                         reserved_names::gas_marks.data());
-// Its marks are read where the processor is known: wider than the others', since C has more
-// tools than the others' marks have bits for.
-const ReservedNames c_names = table_of(reserved_names::c_names, reserved_names::c_starts);
-const ReservedNames spim_names = table_of(reserved_names::spim_names, reserved_names::spim_starts,
-                                          reserved_names::spim_marks.data());
-const ReservedNames ca65_names = table_of(reserved_names::ca65_names, reserved_names::ca65_starts,
-                                          reserved_names::ca65_marks.data());
-
-}  // namespace detail
-
-namespace {
+ReservedNames table_of(ReservedTable table) noexcept {
+  using namespace reserved_names;
+  switch (table) {
+    case ReservedTable::none:
+      break;
+    case ReservedTable::masm:
+      return table_of(masm_names, masm_starts, masm_marks.data());
+    case ReservedTable::nasm:
+      return table_of(nasm_names, nasm_starts, nasm_marks.data());
+    case ReservedTable::gas:
+      return table_of(gas_names, gas_starts, gas_marks.data());
+    case ReservedTable::c:
+      // Its marks are read where the processor is known: wider than the others', since C has
+      // more tools than the others' marks have bits for.
+      return table_of(c_names, c_starts);
+    case ReservedTable::spim:
+      return table_of(spim_names, spim_starts, spim_marks.data());
+    case ReservedTable::ca65:
+      return table_of(ca65_names, ca65_starts, ca65_marks.data());
+  }
+  return {"", nullptr, nullptr, 0};
+}
 
 // The macros the C preprocessor of a .S file predefines, each marked with a bit for each
 // processor of cpp_cpus that it predefines it for.
-const ReservedNames cpp_names =
-    detail::table_of(reserved_names::cpp_names, reserved_names::cpp_starts);
+ReservedNames cpp_table() noexcept {
+  return table_of(reserved_names::cpp_names, reserved_names::cpp_starts);
+}
 
 // Where each processor is in the processors a table marks, cpp_cpus or c_cpus; none for one
 // the table has no bit for.
@@ -109,7 +116,7 @@ static_assert(std::size(reserved_names::c_cpus) <= 16, "a processor a bit of 16"
 // Each processor with a C unit has its bit in the C table, so that none is left unchecked.
 constexpr bool c_table_is_complete() noexcept {
   for (std::size_t i = 0; i < cpu_count; ++i) {
-    if (unit_of(cpu_rows[i], Syntax::c) && !c_positions[i]) {
+    if (find_unit(cpu_rows[i], Syntax::c) && !c_positions[i]) {
       return false;
     }
   }
@@ -120,19 +127,6 @@ static_assert(c_table_is_complete(), "a processor with a C unit has no bit in c_
 bool equal_in_any_case(std::string_view a, std::string_view b) noexcept {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return to_lower(x) == y; });
-}
-
-// Calls visit with each blank-separated word of list until it returns true; true when one did.
-template <typename Visit>
-bool any_word(std::string_view list, Visit visit) noexcept {
-  while (!list.empty()) {
-    const std::size_t end = std::min(list.find(' '), list.size());
-    if (visit(std::string_view(list.data(), end))) {
-      return true;
-    }
-    list.remove_prefix(std::min(end + 1, list.size()));
-  }
-  return false;
 }
 
 // Every name --cpu takes, two places a processor: its name, then its aliases.
@@ -155,18 +149,11 @@ constexpr auto syntax_name_views = [] {
 }();
 constexpr auto syntax_names = pack_texts<syntax_name_views>();
 
-// Each processor's syntaxes, a bit for each: those of its units, and with listings, those of
-// its plain listings too.
+// Each processor's syntaxes, and those it reads listings in.
 constexpr auto syntax_sets_of(bool listings) noexcept {
   std::array<std::uint32_t, cpu_count> sets{};
-  static_assert(syntax_count <= 32, "a syntax set is 32 bits");
   for (std::size_t i = 0; i < cpu_count; ++i) {
-    for (const Unit& unit : cpu_rows[i].units) {
-      sets[i] |= 1U << static_cast<unsigned>(unit.syntax);
-    }
-    for (const Syntax syntax : cpu_rows[i].listings) {
-      sets[i] |= listings ? 1U << static_cast<unsigned>(syntax) : 0U;
-    }
+    sets[i] = syntax_set(cpu_rows[i], listings);
   }
   return sets;
 }
@@ -195,12 +182,87 @@ std::string_view register_text(Cpu cpu, RegisterField field) noexcept {
   return register_texts[static_cast<std::size_t>(cpu) * register_fields + field];
 }
 
+// Each syntax's keywords, one after the other, and its rule with where they lie in them.
+constexpr std::size_t keyword_count = [] {
+  std::size_t count = 0;
+  for (const SyntaxRow& row : syntax_rows) {
+    count += row.reserved.keywords.size();
+  }
+  return count;
+}();
+constexpr auto keyword_views = [] {
+  std::array<std::string_view, keyword_count> views{};
+  std::size_t at = 0;
+  for (const SyntaxRow& row : syntax_rows) {
+    for (const std::string_view keyword : row.reserved.keywords) {
+      views.at(at++) = keyword;
+    }
+  }
+  return views;
+}();
+constexpr auto keyword_texts = pack_texts<keyword_views>();
+
+// A syntax's ReservedRule as the program carries it: its keywords an offset and a count.
+struct PackedRule {
+  ReservedTable table;
+  bool any_case;
+  bool as_written;
+  bool processor_names;
+  ListPlace keywords;
+  bool implementation_names;
+  bool preprocessor_names;
+  bool per_processor;
+
+  [[nodiscard]] TextList keyword_list() const noexcept {
+    return {keyword_texts.chars.data(), keyword_texts.spans.data() + keywords.start,
+            keywords.count};
+  }
+};
+
 constexpr auto rules = [] {
-  std::array<ReservedRule, syntax_count> all{};
+  std::array<PackedRule, syntax_count> all{};
+  std::size_t at = 0;
   for (std::size_t i = 0; i < syntax_count; ++i) {
-    all[i] = syntax_rows[i].reserved;
+    const ReservedRule& rule = syntax_rows[i].reserved;
+    all[i] = {rule.table,
+              rule.any_case,
+              rule.as_written,
+              rule.processor_names,
+              {static_cast<std::uint16_t>(at), static_cast<std::uint16_t>(rule.keywords.size())},
+              rule.implementation_names,
+              rule.preprocessor_names,
+              rule.per_processor};
+    at += rule.keywords.size();
   }
   return all;
+}();
+
+// Each syntax's title and its tools, and each processor's C tools, its GNU as's ';'.
+constexpr auto syntax_text_views = [] {
+  std::array<std::string_view, syntax_count * 2> views{};
+  for (std::size_t i = 0; i < syntax_count; ++i) {
+    views[i * 2] = syntax_rows[i].title;
+    views[i * 2 + 1] = syntax_rows[i].tools;
+  }
+  return views;
+}();
+constexpr auto syntax_texts = pack_texts<syntax_text_views>();
+
+constexpr auto c_tools = [] {
+  std::array<std::uint8_t, cpu_count> tools{};
+  for (std::size_t i = 0; i < cpu_count; ++i) {
+    tools[i] = cpu_rows[i].c_tools;
+  }
+  return tools;
+}();
+
+constexpr std::uint32_t semicolon_separators = [] {
+  static_assert(cpu_count <= 32, "a processor a bit of 32");
+  std::uint32_t set = 0;
+  for (std::size_t i = 0; i < cpu_count; ++i) {
+    set |= cpu_rows[i].semicolon_separates ? 1U << i : 0U;
+  }
+  return set;
 }();
 
 // The number that name's last one or two characters give when they are digits, and where they
@@ -290,6 +352,26 @@ std::optional<Cpu> cpu_named(std::string_view name) noexcept {
   return std::nullopt;
 }
 
+std::string_view name_of(Syntax syntax) noexcept {
+  return syntax_names[static_cast<std::size_t>(syntax)];
+}
+
+std::string_view name_of(Cpu cpu) noexcept {
+  return cpu_names[static_cast<std::size_t>(cpu) * 2];
+}
+
+std::string_view title_of(Syntax syntax) noexcept {
+  return syntax_texts[static_cast<std::size_t>(syntax) * 2];
+}
+
+std::string_view tool_of(Syntax syntax, std::size_t bit) noexcept {
+  return tool_in(syntax_texts[static_cast<std::size_t>(syntax) * 2 + 1], bit);
+}
+
+bool semicolon_separates(Cpu cpu) noexcept {
+  return (semicolon_separators >> static_cast<unsigned>(cpu) & 1U) != 0;
+}
+
 bool supports(Cpu cpu, Syntax syntax) noexcept {
   return (syntax_sets[static_cast<std::size_t>(cpu)] >> static_cast<unsigned>(syntax) & 1U) != 0;
 }
@@ -303,14 +385,15 @@ bool has_preprocessor_names(Cpu cpu) noexcept {
 }
 
 std::optional<Reservation> reservation_of(std::string_view name, Syntax syntax, Cpu cpu) noexcept {
-  const ReservedRule& rule = rules[static_cast<std::size_t>(syntax)];
+  const PackedRule& rule = rules[static_cast<std::size_t>(syntax)];
+  const ReservedNames table = table_of(rule.table);
   // The tools the table marks for name, which say more than the rule that also refuses it.
   std::optional<std::size_t> found;
   if (rule.any_case) {
-    found = rule.table->find(name, true);
+    found = table.find(name, true);
   }
   if (!found && rule.as_written) {
-    found = rule.table->find(name, false);
+    found = table.find(name, false);
   }
   // Only the C table is marked by processor: its names for the processors whose compilers
   // refused them.
@@ -323,10 +406,11 @@ std::optional<Reservation> reservation_of(std::string_view name, Syntax syntax, 
   // processor, the processor's own C tools only.
   const unsigned mark = !found               ? 0U
                         : rule.per_processor ? unsigned{reserved_names::c_marks[*found]}
-                                             : unsigned{rule.table->marks[*found]};
+                                             : unsigned{table.marks[*found]};
   const unsigned kind_shift = rule.per_processor ? 8U : 4U;
   const auto tools = static_cast<std::uint8_t>(
-      mark & ((1U << kind_shift) - 1) & (rule.per_processor ? unsigned{row_of(cpu).c_tools} : 15U));
+      mark & ((1U << kind_shift) - 1) &
+      (rule.per_processor ? unsigned{c_tools[static_cast<std::size_t>(cpu)]} : 15U));
   if (rule.implementation_names && name.size() >= 2 && name[0] == '_' &&
       (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z'))) {
     return Reservation{ReservedKind::compiler_name, 0};
@@ -337,7 +421,8 @@ std::optional<Reservation> reservation_of(std::string_view name, Syntax syntax, 
   if (rule.processor_names && is_listed(register_text(cpu, words), name)) {
     return Reservation{ReservedKind::directive, tools};
   }
-  if (std::find(rule.keywords.begin(), rule.keywords.end(), name) != rule.keywords.end()) {
+  if (const TextList keywords = rule.keyword_list();
+      std::find(keywords.begin(), keywords.end(), name) != keywords.end()) {
     return Reservation{ReservedKind::keyword, tools};
   }
   if (found) {
@@ -345,7 +430,7 @@ std::optional<Reservation> reservation_of(std::string_view name, Syntax syntax, 
   }
   if (const std::optional<unsigned> position = cpp_positions[static_cast<std::size_t>(cpu)];
       rule.preprocessor_names && position) {
-    if (const std::optional<std::size_t> macro = cpp_names.find(name, false);
+    if (const std::optional<std::size_t> macro = cpp_table().find(name, false);
         macro && (reserved_names::cpp_marks[*macro] >> *position & 1U) != 0) {
       return Reservation{ReservedKind::predefined_by_cpp, 0};
     }

@@ -9,147 +9,13 @@
 #include <optional>
 #include <string_view>
 
+#include "targets/c_keywords.hpp"
 #include "targets/dialect_forms.hpp"
+#include "targets/layouts.hpp"
 #include "targets/target_types.hpp"
 #include "targets/units.hpp"
 
 namespace offsetdb {
-
-// The C and C++ keywords, and the names the listing itself and the headers it names use.
-inline constexpr std::string_view c_keywords[] = {
-    // C11 and its successors
-    "auto",
-    "break",
-    "case",
-    "char",
-    "const",
-    "continue",
-    "default",
-    "do",
-    "double",
-    "else",
-    "enum",
-    "extern",
-    "float",
-    "for",
-    "goto",
-    "if",
-    "inline",
-    "int",
-    "long",
-    "register",
-    "restrict",
-    "return",
-    "short",
-    "signed",
-    "sizeof",
-    "static",
-    "struct",
-    "switch",
-    "typedef",
-    "union",
-    "unsigned",
-    "void",
-    "volatile",
-    "while",
-    "bool",
-    "true",
-    "false",
-    "nullptr",
-    "typeof",
-    "constexpr",
-    "static_assert",
-    "thread_local",
-    "alignas",
-    "alignof",
-    // C++20, beyond those
-    "and",
-    "and_eq",
-    "asm",
-    "bitand",
-    "bitor",
-    "catch",
-    "char8_t",
-    "char16_t",
-    "char32_t",
-    "class",
-    "compl",
-    "concept",
-    "consteval",
-    "constinit",
-    "const_cast",
-    "co_await",
-    "co_return",
-    "co_yield",
-    "decltype",
-    "delete",
-    "dynamic_cast",
-    "explicit",
-    "export",
-    "friend",
-    "mutable",
-    "namespace",
-    "new",
-    "noexcept",
-    "not",
-    "not_eq",
-    "operator",
-    "or",
-    "or_eq",
-    "private",
-    "protected",
-    "public",
-    "reinterpret_cast",
-    "requires",
-    "static_cast",
-    "template",
-    "this",
-    "throw",
-    "try",
-    "typeid",
-    "typename",
-    "using",
-    "virtual",
-    "wchar_t",
-    "xor",
-    "xor_eq",
-    // what the listing itself and the standard headers it names use
-    "size_t",
-    "main",
-    "NULL",
-};
-
-namespace detail {
-// The names the tools were found to refuse, in tables of their own (reserved_names.inc).
-extern const ReservedNames masm_names;
-extern const ReservedNames nasm_names;
-extern const ReservedNames gas_names;
-extern const ReservedNames c_names;
-extern const ReservedNames spim_names;
-extern const ReservedNames ca65_names;
-}  // namespace detail
-
-/// The label on a line of its own, the codes on lines of .byte indented by a tab: GNU as's
-/// layout, which SPIM and ca65 take too.
-inline constexpr Layout byte_lines = {.head = "{L}:\n\t.byte ",
-                                      .empty = "{L}:\n",
-                                      .separator = ",",
-                                      .line_break = "\n\t.byte ",
-                                      .tail = "\n",
-                                      .full_tail = "\n"};
-/// The same with codes from 0 to 255, for ca65, which refuses a negative .byte.
-inline constexpr Layout unsigned_byte_lines = [] {
-  Layout layout = byte_lines;
-  layout.unsigned_codes = true;
-  return layout;
-}();
-/// The same in lines of .db, for sdas.
-inline constexpr Layout db_lines = [] {
-  Layout layout = byte_lines;
-  layout.head = "{L}:\n\t.db ";
-  layout.line_break = "\n\t.db ";
-  return layout;
-}();
 
 /// The syntaxes, in the order of Syntax, which is the order --help and --list-targets give.
 inline constexpr SyntaxRow syntax_rows[] = {
@@ -166,7 +32,7 @@ inline constexpr SyntaxRow syntax_rows[] = {
                 .full_tail = "\r",
                 .head_is_empty = true},
      // Its words in any case, the macros of nasm's that yasm keeps as they are written.
-     .reserved = {.table = &detail::masm_names,
+     .reserved = {.table = ReservedTable::masm,
                   .any_case = true,
                   .as_written = true,
                   .processor_names = true},
@@ -184,7 +50,7 @@ inline constexpr SyntaxRow syntax_rows[] = {
                 .tail = "\n",
                 .full_tail = "\n"},
      // nasm's words in any case, its macros as they are written.
-     .reserved = {.table = &detail::nasm_names,
+     .reserved = {.table = ReservedTable::nasm,
                   .any_case = true,
                   .as_written = true,
                   .processor_names = true},
@@ -197,7 +63,7 @@ inline constexpr SyntaxRow syntax_rows[] = {
      .title = "GNU as",
      .layout = byte_lines,
      // A unit kept as .S goes through the C preprocessor first, as gcc -c assembles it.
-     .reserved = {.table = &detail::gas_names,
+     .reserved = {.table = ReservedTable::gas,
                   .any_case = true,
                   .processor_names = true,
                   .preprocessor_names = true},
@@ -214,7 +80,7 @@ inline constexpr SyntaxRow syntax_rows[] = {
                 .tail = ",\n};\n",
                 .full_tail = ",\n};\n"},
      .plain_after = {"enum { {L}_len = {N} };\n"},
-     .reserved = {.table = &detail::c_names,
+     .reserved = {.table = ReservedTable::c,
                   .as_written = true,
                   .keywords = c_keywords,
                   .implementation_names = true,
@@ -227,14 +93,14 @@ inline constexpr SyntaxRow syntax_rows[] = {
      .forms = &spim_forms,
      .title = "SPIM",
      .layout = byte_lines,
-     .reserved = {.table = &detail::spim_names, .as_written = true},
+     .reserved = {.table = ReservedTable::spim, .as_written = true},
      .tools = "spim"},
     {.syntax = Syntax::ca65,
      .name = "ca65",
      .forms = &ca65_forms,
      .title = "ca65",
      .layout = unsigned_byte_lines,
-     .reserved = {.table = &detail::ca65_names, .any_case = true, .processor_names = true},
+     .reserved = {.table = ReservedTable::ca65, .any_case = true, .processor_names = true},
      .tools = "ca65"},
     {.syntax = Syntax::sdas,
      .name = "sdas",
@@ -358,6 +224,13 @@ inline constexpr CpuRow cpu_rows[] = {
      .semicolon_separates = false},
 };
 
+/// The syntax and the processor a listing is for when no option names them.
+inline constexpr Syntax default_syntax = Syntax::masm;
+inline constexpr Cpu default_cpu = Cpu::x86_64;
+
+/// The longest label: the names made from it, such as NAME_decode, stay within MASM's 247.
+inline constexpr std::size_t max_label_length = 240;
+
 inline constexpr std::size_t syntax_count = std::size(syntax_rows);
 inline constexpr std::size_t cpu_count = std::size(cpu_rows);
 
@@ -373,7 +246,7 @@ constexpr const CpuRow& row_of(Cpu cpu) noexcept {
 
 /// The processor's unit in syntax, or nothing when its tools lack the syntax. A copy rather than
 /// a pointer: GCC's sanitizers make a comparison of a row's address with null no constant.
-constexpr std::optional<Unit> unit_of(const CpuRow& cpu, Syntax syntax) noexcept {
+constexpr std::optional<Unit> find_unit(const CpuRow& cpu, Syntax syntax) noexcept {
   for (const Unit& unit : cpu.units) {
     if (unit.syntax == syntax) {
       return unit;
@@ -381,6 +254,33 @@ constexpr std::optional<Unit> unit_of(const CpuRow& cpu, Syntax syntax) noexcept
   }
   return std::nullopt;
 }
+
+/// Calls visit with each blank-separated word of list until it returns true; true when one did.
+template <typename Visit>
+constexpr bool any_word(std::string_view list, Visit visit) noexcept {
+  while (!list.empty()) {
+    const std::size_t end = std::min(list.find(' '), list.size());
+    if (visit(list.substr(0, end))) {
+      return true;
+    }
+    list.remove_prefix(std::min(end + 1, list.size()));
+  }
+  return false;
+}
+
+/// The processor's syntaxes, a bit each: those of its units, and with listings, those of its
+/// plain listings too.
+constexpr unsigned syntax_set(const CpuRow& cpu, bool listings = false) noexcept {
+  unsigned set = 0;
+  for (const Unit& unit : cpu.units) {
+    set |= 1U << static_cast<unsigned>(unit.syntax);
+  }
+  for (const Syntax syntax : cpu.listings) {
+    set |= listings ? 1U << static_cast<unsigned>(syntax) : 0U;
+  }
+  return set;
+}
+static_assert(syntax_count <= 32, "a syntax set is 32 bits");
 
 namespace detail {
 
@@ -405,23 +305,13 @@ constexpr bool rows_are_complete() noexcept {
     }
     // A syntax of the plain listing alone is one it has no unit in, and says why.
     for (const Syntax syntax : cpu.listings) {
-      if (unit_of(cpu, syntax) || cpu.lacking.empty()) {
+      if (find_unit(cpu, syntax) || cpu.lacking.empty()) {
         return false;
       }
     }
   }
   return !is_enumerator(static_cast<Syntax>(syntax_count)) &&
          !is_enumerator(static_cast<Cpu>(cpu_count));
-}
-
-// Calls visit with each blank-separated word of list.
-template <typename Visit>
-constexpr void for_each_word(std::string_view list, Visit visit) noexcept {
-  while (!list.empty()) {
-    const std::size_t end = std::min(list.find(' '), list.size());
-    visit(list.substr(0, end));
-    list.remove_prefix(std::min(end + 1, list.size()));
-  }
 }
 
 // Every name --cpu and -s take is one target's alone.
@@ -441,7 +331,10 @@ constexpr bool names_are_distinct() noexcept {
       }
     };
     add(cpu.name);
-    for_each_word(cpu.aliases, add);
+    any_word(cpu.aliases, [&add](std::string_view alias) {
+      add(alias);
+      return false;
+    });
   }
   std::sort(syntax_names.begin(), syntax_names.end());
   auto* const cpu_end = cpu_names.begin() + static_cast<std::ptrdiff_t>(count);
@@ -470,6 +363,21 @@ static_assert(detail::names_are_distinct(), "two targets share a name");
 
 /// The processor called name, by its GNU name or another of its row's, or nothing.
 [[nodiscard]] std::optional<Cpu> cpu_named(std::string_view name) noexcept;
+
+/// The name -s takes for syntax.
+[[nodiscard]] std::string_view name_of(Syntax syntax) noexcept;
+
+/// GNU's name for the processor, as --cpu takes it.
+[[nodiscard]] std::string_view name_of(Cpu cpu) noexcept;
+
+/// What a message calls the kind of unit the tools of syntax read: "MASM".
+[[nodiscard]] std::string_view title_of(Syntax syntax) noexcept;
+
+/// The tool of bit in the tools of syntax, whose refusals its table marks; empty past the last.
+[[nodiscard]] std::string_view tool_of(Syntax syntax, std::size_t bit) noexcept;
+
+/// True when the processor's GNU as ends a statement at ';' rather than starting a comment.
+[[nodiscard]] bool semicolon_separates(Cpu cpu) noexcept;
 
 /// True when the processor has a decoder unit in syntax.
 [[nodiscard]] bool supports(Cpu cpu, Syntax syntax) noexcept;

@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::array<Cpu, cpu_count> having{};
   std::size_t having_count = 0;
   for (const CpuRow& row : cpu_rows) {
-    if (unit_of(row, syntax)) {
+    if (find_unit(row, syntax)) {
       having[having_count++] = row.cpu;
     }
   }
@@ -141,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto kind = static_cast<std::size_t>(syntax);
   const std::string program = std::string(before[kind]) + listing + std::string(after[kind]);
   // A decorated unit's label, as the 32-bit MASM unit's, carries the decoration.
-  const std::optional<Unit> unit = unit_of(row_of(cpu), syntax);
+  const std::optional<Unit> unit = find_unit(row_of(cpu), syntax);
   const std::string label = (style.decoder && unit ? std::string(unit->decoration) : "") + "L";
   check(read_in_pieces(program, piece, ok, label) == bytes && ok, "listing not found in a program");
   return 0;

@@ -1,5 +1,6 @@
-// What the command line says of the targets, made from their rows at compile time: the lists in
-// --help and in the usage errors, and the table --list-targets prints.
+// What the command line says of the targets, made from their rows and rules at compile time: the
+// lists in --help and in the usage errors, why a label or a text is refused, and the table
+// --list-targets prints.
 #pragma once
 
 #include <algorithm>
@@ -10,11 +11,11 @@
 #include <optional>
 #include <string_view>
 
-#include "listing/listing_writer.hpp"
 #include "targets/packed_text.hpp"
+#include "targets/target_rules.hpp"
 #include "targets/targets.hpp"
 
-namespace offsetdb::target_texts {
+namespace offsetdb::target_messages {
 
 /// Writes count items as "a, b or c"; put(sink, i) writes item i. With final_or false, the
 /// last is joined by a comma too.
@@ -32,10 +33,11 @@ constexpr void put_choices(TextSink& sink, std::size_t count, Put put, bool fina
 constexpr void put_cpu_with_aliases(TextSink& sink, const CpuRow& cpu) {
   sink.put(cpu.name);
   bool first = true;
-  detail::for_each_word(cpu.aliases, [&sink, &first](std::string_view alias) {
+  any_word(cpu.aliases, [&sink, &first](std::string_view alias) {
     sink.put(first ? " (" : ", ");
     sink.put(alias);
     first = false;
+    return false;
   });
   sink.put(first ? "" : ")");
 }
@@ -56,18 +58,9 @@ inline constexpr auto cpu_choices = make_text([](TextSink& sink) {
 inline constexpr auto syntax_help = make_text([](TextSink& sink) {
   put_choices(sink, syntax_count, [](TextSink& out, std::size_t i) {
     out.put(syntax_rows[i].name);
-    out.put(syntax_rows[i].syntax == ListingStyle{}.syntax ? " (default)" : "");
+    out.put(syntax_rows[i].syntax == default_syntax ? " (default)" : "");
   });
 });
-
-/// A bit for each syntax the processor has.
-constexpr unsigned syntax_set(const CpuRow& cpu) noexcept {
-  unsigned set = 0;
-  for (const Unit& unit : cpu.units) {
-    set |= 1U << static_cast<unsigned>(unit.syntax);
-  }
-  return set;
-}
 
 /// Writes the syntaxes of set as "a, b or c", each after before.
 constexpr void put_syntaxes(TextSink& sink, unsigned set, std::string_view before) {
@@ -82,24 +75,6 @@ constexpr void put_syntaxes(TextSink& sink, unsigned set, std::string_view befor
     }
   }
 }
-
-/// The processors that have the syntax, a bit for each.
-constexpr unsigned processor_set(std::size_t syntax) noexcept {
-  unsigned set = 0;
-  for (std::size_t i = 0; i < cpu_count; ++i) {
-    set |= (syntax_set(cpu_rows[i]) >> syntax & 1U) << i;
-  }
-  return set;
-}
-
-/// The syntaxes only one processor has: with them, that processor is meant.
-constexpr unsigned own_syntaxes = [] {
-  unsigned set = 0;
-  for (std::size_t s = 0; s < syntax_count; ++s) {
-    set |= (std::popcount(processor_set(s)) == 1 ? 1U : 0U) << s;
-  }
-  return set;
-}();
 
 /// The processors for --help, the default marked: grouped by the syntaxes they have, in the
 /// order of their first processor, each group but that of every syntax shared by processors
@@ -142,7 +117,7 @@ inline constexpr auto cpu_help = make_text([](TextSink& sink) {
         sink, member_count,
         [&members](TextSink& out, std::size_t m) {
           out.put(cpu_rows[members[m]].name);
-          out.put(cpu_rows[members[m]].cpu == ListingStyle{}.cpu ? " (default)" : "");
+          out.put(cpu_rows[members[m]].cpu == default_cpu ? " (default)" : "");
         },
         last_group);
   }
@@ -186,9 +161,9 @@ constexpr bool has_listing(const CpuRow& cpu, Syntax syntax) noexcept {
 /// unit or listing (-s masm is the default): add -s gas or -s c"; empty for one that has it.
 inline constexpr auto missing_default_syntax =
     make_texts<cpu_count>([](TextSink& sink, std::size_t i) {
-      const SyntaxRow& syntax = row_of(ListingStyle{}.syntax);
+      const SyntaxRow& syntax = row_of(default_syntax);
       const CpuRow& cpu = cpu_rows[i];
-      if (!unit_of(cpu, syntax.syntax)) {
+      if (!find_unit(cpu, syntax.syntax)) {
         const bool listing = has_listing(cpu, syntax.syntax);
         sink.put(" has no ");
         sink.put(syntax.title);
@@ -212,7 +187,7 @@ inline constexpr auto missing_syntax =
     make_texts<cpu_count * syntax_count>([](TextSink& sink, std::size_t i) {
       const CpuRow& cpu = cpu_rows[i / syntax_count];
       const std::size_t syntax = i % syntax_count;
-      if (!unit_of(cpu, syntax_rows[syntax].syntax)) {
+      if (!find_unit(cpu, syntax_rows[syntax].syntax)) {
         sink.put(" has no ");
         sink.put(syntax_rows[syntax].title);
         if (has_listing(cpu, syntax_rows[syntax].syntax)) {
@@ -232,135 +207,6 @@ inline constexpr auto missing_syntax =
         sink.put(" instead");
       }
     });
-
-/// For each syntax, the processor meant when --cpu is not given: the default, or where the
-/// default lacks the syntax, the first that has it.
-inline constexpr auto implied_cpus = [] {
-  std::array<Cpu, syntax_count> cpus{};
-  for (std::size_t s = 0; s < syntax_count; ++s) {
-    cpus[s] = ListingStyle{}.cpu;
-    const unsigned set = processor_set(s);
-    if ((set >> static_cast<unsigned>(cpus[s]) & 1U) == 0) {
-      cpus[s] = static_cast<Cpu>(std::countr_zero(set));
-    }
-  }
-  return cpus;
-}();
-
-/// A name made of the label: what comes before it and after it, the decoration of the unit's data
-/// first.
-struct NameForm {
-  std::string_view decoration{};
-  std::string_view before{};
-  std::string_view after{};
-
-  [[nodiscard]] constexpr std::size_t extra() const noexcept {
-    return decoration.size() + before.size() + after.size();
-  }
-};
-
-/// A character of a name as the assemblers read it, '.', '$' and '@' included, so that a local
-/// label such as ".L{L}_next" counts whole.
-constexpr bool is_name_character(char c) noexcept {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '.' || c == '$' || c == '@';
-}
-
-/// The longest of longest and of the names that text makes of "{L}", decoration before each.
-constexpr NameForm longest_form(std::string_view text, NameForm longest,
-                                std::string_view decoration = {}) noexcept {
-  constexpr std::string_view label = "{L}";
-  for (std::size_t at = text.find(label); at != std::string_view::npos;
-       at = text.find(label, at + label.size())) {
-    std::size_t begin = at;
-    while (begin > 0 && is_name_character(text[begin - 1])) {
-      --begin;
-    }
-    std::size_t end = at + label.size();
-    while (end < text.size() && is_name_character(text[end])) {
-      ++end;
-    }
-    const NameForm form = {decoration, text.substr(begin, at - begin),
-                           text.substr(at + label.size(), end - at - label.size())};
-    longest = form.extra() > longest.extra() ? form : longest;
-  }
-  return longest;
-}
-
-/// The same for each piece of pieces.
-constexpr NameForm longest_form(const Pieces& pieces, NameForm longest) noexcept {
-  for (const char* piece : pieces) {
-    longest = piece == nullptr ? longest : longest_form(piece, longest);
-  }
-  return longest;
-}
-
-/// The longest name a listing (unit false) or a decoder unit makes of the label, in syntax for
-/// cpu.
-constexpr NameForm longest_name(const CpuRow& cpu, const SyntaxRow& syntax, bool unit) noexcept {
-  if (!unit) {
-    NameForm longest = longest_form(syntax.layout.head, {});
-    longest = longest_form(syntax.layout.empty, longest);
-    return longest_form(syntax.plain_after, longest);
-  }
-  const std::optional<Unit> found = unit_of(cpu, syntax.syntax);
-  if (!found) {
-    return {};
-  }
-  NameForm longest = longest_form(found->before, {});
-  longest = longest_form(found->after, longest);
-  longest = longest_form(syntax.layout.head, longest, found->decoration);
-  return longest_form(syntax.layout.empty, longest, found->decoration);
-}
-
-/// The longest label of a pair, and what sets it: the tool, the longest name it takes, and the
-/// longest name the listing or unit makes of the label; no tool where it is the program's own.
-struct LabelLimit {
-  std::size_t length = max_label_length;
-  std::string_view tool{};
-  std::size_t tool_limit = 0;
-  NameForm form{};
-};
-
-/// The longest label of a listing (unit false) or decoder unit in syntax for cpu: as long as its
-/// syntax's tools take its longest name, and, where the processor's C compiler has a limit, as
-/// its C names, the C unit's, for a C listing or any unit, which C calls.
-constexpr LabelLimit label_limit(const CpuRow& cpu, const SyntaxRow& syntax, bool unit) noexcept {
-  LabelLimit limit;
-  const auto lower = [&limit](std::size_t tool_limit, std::string_view tool, NameForm form) {
-    if (tool_limit != 0 && tool_limit - std::min(tool_limit, form.extra()) < limit.length) {
-      limit = {tool_limit - std::min(tool_limit, form.extra()), tool, tool_limit, form};
-    }
-  };
-  lower(syntax.name_limit,
-        syntax.limit_tool < 0 ? syntax.title
-                              : tool_of(syntax, static_cast<std::size_t>(syntax.limit_tool)),
-        longest_name(cpu, syntax, unit));
-  const bool in_c = syntax.syntax == Syntax::c;
-  // The processor's own C compiler: the first of its C tools.
-  const std::string_view compiler =
-      tool_of(row_of(Syntax::c), static_cast<std::size_t>(std::countr_zero(cpu.c_tools)));
-  if (in_c || (unit && cpu.units_called_from_c && unit_of(cpu, syntax.syntax))) {
-    lower(cpu.c_name_limit, compiler, longest_name(cpu, row_of(Syntax::c), unit || !in_c));
-  }
-  if (in_c) {
-    lower(cpu.c_data_limit, compiler, {});
-  }
-  return limit;
-}
-
-/// The longest label for each processor and syntax in their order, of a listing and then of a
-/// decoder unit, two a pair.
-inline constexpr auto label_limits = [] {
-  std::array<std::uint8_t, cpu_count * syntax_count * 2> limits{};
-  for (std::size_t i = 0; i < limits.size(); ++i) {
-    limits[i] = static_cast<std::uint8_t>(
-        label_limit(cpu_rows[i / 2 / syntax_count], syntax_rows[i / 2 % syntax_count], i % 2 != 0)
-            .length);
-  }
-  return limits;
-}();
-static_assert(max_label_length < 256, "the limits are 8-bit");
 
 /// Why a label is too long, in the order of label_limits: empty where the limit is the program's
 /// own, else ": at most 57 characters in a ca65 unit for 6502: cc65 takes names of at most 64
@@ -397,12 +243,6 @@ inline constexpr auto label_limit_texts =
       sink.put(limit.form.after);
     });
 
-/// The most codes a processor's unit holds: as many as its NAME_len counts.
-constexpr std::uint64_t max_codes(const CpuRow& cpu) noexcept {
-  return cpu.size_bits >= 64 ? std::numeric_limits<std::uint64_t>::max()
-                             : (std::uint64_t{1} << cpu.size_bits) - 1;
-}
-
 /// For each processor, why a text is too long for its unit: "too long: a unit for 6502 holds at
 /// most 65535 codes".
 inline constexpr auto code_limits = make_texts<cpu_count>([](TextSink& sink, std::size_t i) {
@@ -426,4 +266,4 @@ inline constexpr auto target_table = make_text([](TextSink& sink) {
   }
 });
 
-}  // namespace offsetdb::target_texts
+}  // namespace offsetdb::target_messages

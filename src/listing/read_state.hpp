@@ -8,11 +8,12 @@
 #include <string_view>
 
 #include "listing/read_error.hpp"
+#include "targets/packed_text.hpp"
 
 namespace offsetdb::reader {
 
 /// The reading so far, as every grammar sees it.
-struct Front {
+struct ReadState {
   std::uint64_t line = 1;
   std::uint64_t column = 0;    ///< Of the byte last read.
   std::uint64_t values = 0;    ///< Read, and written or held.
@@ -24,7 +25,7 @@ struct Front {
   bool program = false;
   std::string_view wanted;  ///< The label of the data to take; empty to take the one there is.
   /// What a unit's names may begin with before the wanted label: "_" for cc65's C names.
-  std::span<const std::string_view> decorations;
+  TextList decorations;
   bool found = false;
   std::uint64_t found_line = 0;
   std::size_t spelling = 0;        ///< Of the label last taken for the wanted one: 0 as given.
