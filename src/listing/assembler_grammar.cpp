@@ -43,7 +43,7 @@ void AssemblerGrammar::take(char c, Front& front) noexcept {
       } else if (skip_continued_) {
         skip_line(run_, front);  // the values of another's definition go on
         skip(c);
-      } else if (forms_->comment_starts.has(c)) {
+      } else if (opens_comment(c) || line_comments_.has(c)) {
         state_ = State::comment;
       } else if (forms_->name_starts.has(c)) {
         start_word(c, front);
@@ -90,7 +90,7 @@ void AssemblerGrammar::take(char c, Front& front) noexcept {
       if (is_space_or_tab(c) || start_item(c, front)) {
         return;
       }
-      if (forms_->comment_starts.has(c)) {
+      if (opens_comment(c)) {
         continued_ = state_ == State::after_comma;  // a comma before a comment still goes on
         state_ = State::comment;
       } else {
@@ -123,7 +123,7 @@ void AssemblerGrammar::take(char c, Front& front) noexcept {
     case State::after_value:
       if (c == ',') {
         state_ = State::after_comma;
-      } else if (forms_->comment_starts.has(c)) {
+      } else if (opens_comment(c)) {
         continued_ = false;
         state_ = State::comment;
       } else if (!is_space_or_tab(c)) {

@@ -58,6 +58,19 @@ constexpr auto decorations = [] {
   return all;
 }();
 
+// What opens a comment first on a line in some processor's GNU as and is nothing there in the
+// others', so that a line of it is a comment whichever processor wrote it.
+constexpr ByteSet gas_line_comments = [] {
+  std::array<char, cpu_count> chars{};
+  std::size_t count = 0;
+  for (const CpuRow& cpu : cpu_rows) {
+    if (cpu.gas_comment != 0) {
+      chars.at(count++) = cpu.gas_comment;
+    }
+  }
+  return ByteSet(std::string_view(chars.data(), count));
+}();
+
 }  // namespace
 
 ListingReader::ListingReader(std::optional<Syntax> syntax, std::string_view label,
@@ -66,10 +79,14 @@ ListingReader::ListingReader(std::optional<Syntax> syntax, std::string_view labe
       a_first_item_(syntax ? forms_of(*syntax).a_first_item
                            : found_out_assembler_forms.a_first_item),
       detector_(found_out_assembler_forms, c_forms),
-      assembler_(assembler_forms(syntax), !cpu ? reader::Semicolon::unknown
-                                          : row_of(*cpu).semicolon_separates
-                                              ? reader::Semicolon::separator
-                                              : reader::Semicolon::comment),
+      assembler_(assembler_forms(syntax),
+                 !cpu                             ? reader::Semicolon::unknown
+                 : row_of(*cpu).semicolon_separates ? reader::Semicolon::separator
+                                                    : reader::Semicolon::comment,
+                 cpu ? ByteSet(std::string_view(&row_of(*cpu).gas_comment,
+                                                row_of(*cpu).gas_comment != 0 ? 1 : 0))
+                     : ByteSet(),
+                 gas_line_comments),
       c_(c_forms, syntax.has_value() && label.empty()) {
   if (syntax) {
     grammar_ = forms_of(*syntax).grammar;

@@ -24,7 +24,8 @@ enum class Cpu : std::uint8_t {
   mips,
   mos6502,
   z80,
-  avr
+  avr,
+  m68k
 };
 
 /// Every enumerator, by a switch without a default: -Wswitch, an error in every build, names
@@ -56,6 +57,7 @@ constexpr bool is_enumerator(Cpu cpu) noexcept {
     case Cpu::mos6502:
     case Cpu::z80:
     case Cpu::avr:
+    case Cpu::m68k:
       return true;
   }
   return false;
@@ -192,6 +194,8 @@ struct CpuRow {
   bool units_called_from_c = true;
   /// Its GNU as ends a statement at ';', as on x86, ARM and MIPS; the AVR's starts a comment.
   bool semicolon_separates = true;
+  /// Another character its GNU as opens a comment with anywhere on a line: m68k's '|'.
+  char gas_comment = 0;
 };
 
 }  // namespace offsetdb
