@@ -10,13 +10,13 @@
 #define JOIN(a, b) a##b
 #define NAME(label, suffix) JOIN(label, suffix)
 
-typedef void routine(signed char *codes, size_t length);
+typedef void routine(signed char* codes, size_t length);
 extern signed char LABEL[];
 routine NAME(LABEL, _decode);
 extern const size_t NAME(LABEL, _len);
 
 /* The harness passes on three words; the routine takes two. */
-int checked_call(routine *decode, long a, long b, long c);
+int checked_call(routine* decode, long a, long b, long c);
 
 enum { guard = 15, guard_byte = 0x5a, most = 65537 };
 
@@ -38,13 +38,13 @@ static __attribute__((noreturn)) void leave(int status) {
   }
 }
 
-static void copy_bytes(volatile signed char *to, const signed char *from, size_t length) {
+static void copy_bytes(volatile signed char* to, const signed char* from, size_t length) {
   for (size_t i = 0; i < length; ++i) {
     to[i] = from[i];
   }
 }
 
-static int differ(const signed char *a, const signed char *b, size_t length) {
+static int differ(const signed char* a, const signed char* b, size_t length) {
   for (size_t i = 0; i < length; ++i) {
     if (a[i] != b[i]) {
       return 1;
@@ -59,13 +59,13 @@ static int run(void) {
     return 6;
   }
   for (size_t i = 0; i < sizeof block; ++i) {
-    ((volatile unsigned char *)block)[i] = guard_byte;
+    ((volatile unsigned char*)block)[i] = guard_byte;
   }
-  signed char *text = (signed char *)block + guard;
-  const signed char *in_place = LABEL;
+  signed char* text = (signed char*)block + guard;
+  const signed char* in_place = LABEL;
   copy_bytes(text, LABEL, length);
-  if (checked_call((routine *)NAME(LABEL, _decode), (long)LABEL, (long)length, 0) != 0 ||
-      checked_call((routine *)NAME(LABEL, _decode), (long)text, (long)length, 0) != 0) {
+  if (checked_call((routine*)NAME(LABEL, _decode), (long)LABEL, (long)length, 0) != 0 ||
+      checked_call((routine*)NAME(LABEL, _decode), (long)text, (long)length, 0) != 0) {
     return 3;
   }
   for (size_t i = 0; i < sizeof block; ++i) {

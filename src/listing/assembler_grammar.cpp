@@ -381,8 +381,9 @@ void AssemblerGrammar::end_value(Front& front) noexcept {
   *front.out++ = front.code(end.value);
 }
 
-// A ';' after GNU as's data: on x86, ARM, AArch64, RISC-V and MIPS the end of the statement,
-// on the AVR a comment. Where the processor is not named, a comment, unless data follows it.
+// A ';' after GNU as's data: on x86, ARM, AArch64, RISC-V, MIPS and the 68000 the end of the
+// statement, on the AVR a comment. Where the processor is not named, a comment, unless data follows
+// it.
 void AssemblerGrammar::take_semicolon(Front& front) noexcept {
   switch (state_) {
     case State::comment:

@@ -80,7 +80,7 @@ ListingReader::ListingReader(std::optional<Syntax> syntax, std::string_view labe
                            : found_out_assembler_forms.a_first_item),
       detector_(found_out_assembler_forms, c_forms),
       assembler_(assembler_forms(syntax),
-                 !cpu                             ? reader::Semicolon::unknown
+                 !cpu                               ? reader::Semicolon::unknown
                  : row_of(*cpu).semicolon_separates ? reader::Semicolon::separator
                                                     : reader::Semicolon::comment,
                  cpu ? ByteSet(std::string_view(&row_of(*cpu).gas_comment,

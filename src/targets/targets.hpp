@@ -361,16 +361,17 @@ inline constexpr CpuRow cpu_rows[] = {
     // and Mega Drive programs are built, reads the bare names (--register-prefix-optional).
     {.cpu = Cpu::m68k,
      .name = "m68k",
-     .registers = {.fixed =
-                       "a0l a0u a1l a1u a2l a2u a3l a3u a4l a4u a5l a5u a6l a6u a7l a7u ac acc accext01 "
-                       "accext23 acusr asid bc buscr caar cac cacr cal cc ccr control cpucr crp d0l d0u "
-                       "d1l d1u d2l d2u d3l d3u d4l d4u d5l d5u d6l d6u d7l d7u dc dfc dfcr drp edrambar "
-                       "flashbar fp fpc fpcr fpi fpiar fps fpsr iaddr ic isp macsr mask mbar mbb mbo "
-                       "mmubar mmusr mpcr msp nc pc pcr pcr1l0 pcr1l1 pcr1u0 pcr1u1 pcr2l0 pcr2l1 pcr2u0 "
-                       "pcr2u1 pcr3l0 pcr3l1 pcr3u0 pcr3u1 pcsr psr rambar rgpiobar rombar scc secmbar "
-                       "sfc sfcr sp sr srp ssp status tc tcr urp usp val vbr zpc",
-                   .numbered = "d7 a7 fp7 za7 zd7 bad7 bac7 cop7 acr7 acc3 rambar1 rombar1 itt1 "
-                               "dtt1 tt1 iacr1 dacr1 mbar2"},
+     .registers =
+         {.fixed =
+              "a0l a0u a1l a1u a2l a2u a3l a3u a4l a4u a5l a5u a6l a6u a7l a7u ac acc accext01 "
+              "accext23 acusr asid bc buscr caar cac cacr cal cc ccr control cpucr crp d0l d0u "
+              "d1l d1u d2l d2u d3l d3u d4l d4u d5l d5u d6l d6u d7l d7u dc dfc dfcr drp edrambar "
+              "flashbar fp fpc fpcr fpi fpiar fps fpsr iaddr ic isp macsr mask mbar mbb mbo "
+              "mmubar mmusr mpcr msp nc pc pcr pcr1l0 pcr1l1 pcr1u0 pcr1u1 pcr2l0 pcr2l1 pcr2u0 "
+              "pcr2u1 pcr3l0 pcr3l1 pcr3u0 pcr3u1 pcsr psr rambar rgpiobar rombar scc secmbar "
+              "sfc sfcr sp sr srp ssp status tc tcr urp usp val vbr zpc",
+          .numbered = "d7 a7 fp7 za7 zd7 bad7 bac7 cop7 acr7 acc3 rambar1 rombar1 itt1 "
+                      "dtt1 tt1 iacr1 dacr1 mbar2"},
      .size_bits = 32,
      .units = units::m68k_units,
      .gas_comment = '|'},
