@@ -110,8 +110,8 @@ Tool gnu_as(const std::string& cpu, const std::string& as, const std::string& ob
   return tool;
 }
 
-// On x86, ARM, AArch64, RISC-V and MIPS GNU as ends a statement at ';', on the AVR it starts a
-// comment: with --cpu, data after it is read as that processor's GNU as reads it.
+// On x86, ARM, AArch64, RISC-V, MIPS and the 68000 GNU as ends a statement at ';', on the AVR it
+// starts a comment: with --cpu, data after it is read as that processor's GNU as reads it.
 TEST(decode_forms_test, a_semicolon_after_gas_data_reads_as_the_processor_s_gnu_as_reads_it) {
   const std::vector<std::string> sources = {
       "\t.data\nMsg:\n\t.byte 1; .byte 2\nEnd:\n",
@@ -128,6 +128,7 @@ TEST(decode_forms_test, a_semicolon_after_gas_data_reads_as_the_processor_s_gnu_
       gnu_as("riscv64", "riscv64-linux-gnu-as", "riscv64-linux-gnu-objcopy"),
       gnu_as("mips", "mips-linux-gnu-as", "mips-linux-gnu-objcopy", "mips-linux-gnu-nm"),
       gnu_as("avr", "avr-as", "avr-objcopy"),
+      gnu_as("m68k", "m68k-linux-gnu-as", "m68k-linux-gnu-objcopy"),
   };
   for (const Tool& tool : tools) {
     for (const char* syntax : {"gas", ""}) {
@@ -140,12 +141,63 @@ TEST(decode_forms_test, a_semicolon_after_gas_data_reads_as_the_processor_s_gnu_
   }
 }
 
+// m68k's GNU as opens a comment at '|' anywhere on a line, where x86's and ARM's read an "or":
+// after data only with --cpu=m68k, first on a line whatever the processor, since no GNU as
+// begins a statement with it.
+TEST(decode_forms_test, a_bar_reads_as_m68k_gnu_as_reads_it) {
+  expect_read_as_the_tool_reads(
+      gnu_as("m68k", "m68k-linux-gnu-as", "m68k-linux-gnu-objcopy"), {"--cpu=m68k", "-n", "Msg"},
+      {"| the codes\n\t.data\nMsg:\n\t.byte 1, 2 | two, 'of them'\n\t.byte 3|x\nEnd:\n",
+       "\t.data\nMsg:\t.byte 1 ; .byte 2 | x ; .byte 3\nEnd:\n",
+       "\t.data\nMsg:\n| .byte 2\n\t.byte 1\n"});
+  struct Case {
+    std::vector<std::string> args;
+    std::string listing;
+    std::string errors;  // none where it reads
+    std::string text;
+  };
+  const Case cases[] = {
+      {{"--cpu=m68k"}, "V:\n\t.byte 1, 2 | the codes\n", "", "\x01\x03"},
+      {{"--cpu=m68k", "-s", "gas"}, "V:\n\t.byte 1 |\n", "", "\x01"},
+      {{"-s", "gas"}, "| the codes\nV:\n\t.byte 1\n", "", "\x01"},
+      {{}, "| the codes\nV:\n\t.byte 1\n", "", "\x01"},
+      {{"--cpu=x86_64"},
+       "V:\n\t.byte 1 | 2\n",
+       "offsetdb: u:2:10: expected a comma or the end of the line\n",
+       ""},
+      {{"-s", "gas"},
+       "V:\n\t.byte 1 | 2\n",
+       "offsetdb: u:2:10: expected a comma or the end of the line\n",
+       ""},
+      {{"-s", "nasm"},
+       "| x\nV db 1\n",
+       "offsetdb: u:1:1: expected a label or db; it reads as a GNU as listing: try -s gas, or "
+       "leave -s out\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.listing));
+    const TempDir dir;
+    write_file(dir.file("u"), c.listing);
+    std::vector<std::string> args = {"-d"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.emplace_back("u");
+    const Outcome run = run_program(dir, {.args = args});
+    expect_status(run, c.errors.empty() ? 0 : 1);
+    EXPECT_EQ(run.errors, c.errors);
+    if (c.errors.empty()) {
+      EXPECT_EQ(run.output, c.text);
+    }
+  }
+}
+
 // Without --cpu, a ';' before data is refused where it is read; before anything else it is a
 // comment either way.
 TEST(decode_forms_test, a_semicolon_before_data_is_refused_where_the_processor_is_unknown) {
   const std::string message =
       ": data after ';', which GNU as takes for the end of a statement on x86, ARM, AArch64, "
-      "RISC-V and MIPS, and for a comment on the AVR: name the processor with --cpu, or put the "
+      "RISC-V, MIPS and the 68000, and for a comment on the AVR: name the processor with --cpu, or "
+      "put the "
       "data on a line of its own\n";
   struct Case {
     std::vector<std::string> args;

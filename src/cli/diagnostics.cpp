@@ -133,8 +133,8 @@ void report_read_error(std::string_view name, const ReadError& error, std::strin
       write_place(errors, name, error.line, error.column);
       errors.write(
           "data after ';', which GNU as takes for the end of a statement on x86, ARM, AArch64, "
-          "RISC-V and MIPS, and for a comment on the AVR: name the processor with --cpu, or "
-          "put the data on a line of its own");
+          "RISC-V, MIPS and the 68000, and for a comment on the AVR: name the processor with "
+          "--cpu, or put the data on a line of its own");
       break;
   }
   errors.write("\n");

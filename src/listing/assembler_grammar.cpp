@@ -43,7 +43,7 @@ void AssemblerGrammar::take(char c, ReadState& front) noexcept {
       } else if (skip_continued_) {
         skip_line(run_, front);  // the values of another's definition go on
         skip(c);
-      } else if (forms_->comment_starts.has(c)) {
+      } else if (opens_comment(c) || line_comments_.has(c)) {
         state_ = State::comment;
       } else if (forms_->name_starts.has(c)) {
         start_word(c, front);
@@ -90,7 +90,7 @@ void AssemblerGrammar::take(char c, ReadState& front) noexcept {
       if (is_space_or_tab(c) || start_item(c, front)) {
         return;
       }
-      if (forms_->comment_starts.has(c)) {
+      if (opens_comment(c)) {
         continued_ = state_ == State::after_comma;  // a comma before a comment still goes on
         state_ = State::comment;
       } else {
@@ -123,7 +123,7 @@ void AssemblerGrammar::take(char c, ReadState& front) noexcept {
     case State::after_value:
       if (c == ',') {
         state_ = State::after_comma;
-      } else if (forms_->comment_starts.has(c)) {
+      } else if (opens_comment(c)) {
         continued_ = false;
         state_ = State::comment;
       } else if (!is_space_or_tab(c)) {
@@ -379,8 +379,9 @@ void AssemblerGrammar::end_value(ReadState& front) noexcept {
   *front.out++ = front.code(end.value);
 }
 
-// A ';' after GNU as's data: on x86, ARM, AArch64, RISC-V and MIPS the end of the statement,
-// on the AVR a comment. Where the processor is not named, a comment, unless data follows it.
+// A ';' after GNU as's data: on x86, ARM, AArch64, RISC-V, MIPS and the 68000 the end of the
+// statement, on the AVR a comment. Where the processor is not named, a comment, unless data follows
+// it.
 void AssemblerGrammar::take_semicolon(ReadState& front) noexcept {
   switch (state_) {
     case State::comment:

@@ -22,12 +22,15 @@ enum class Semicolon : std::uint8_t { comment, separator, unknown };
 class AssemblerGrammar {
  public:
   /// A grammar of forms, which define a data directive at least; semicolon says what a ';'
-  /// after GNU as's data is, where forms read GNU as's.
-  explicit AssemblerGrammar(const ReaderForms& forms,
-                            Semicolon semicolon = Semicolon::unknown) noexcept
+  /// after GNU as's data is, where forms read GNU as's, comments what else opens a comment
+  /// there, and line_comments what else does first on a line.
+  explicit AssemblerGrammar(const ReaderForms& forms, Semicolon semicolon = Semicolon::unknown,
+                            ByteSet comments = {}, ByteSet line_comments = {}) noexcept
       : forms_(&forms),
         directive_(&forms.data_directives().front()),
-        semicolon_(forms.gas_semicolon ? semicolon : Semicolon::comment) {}
+        semicolon_(forms.gas_semicolon ? semicolon : Semicolon::comment),
+        comments_(forms.gas_semicolon ? comments : ByteSet()),
+        line_comments_(forms.gas_semicolon ? line_comments : ByteSet()) {}
 
   /// Reads c, which ends no line.
   void step(char c, ReadState& front) noexcept {
@@ -122,10 +125,15 @@ class AssemblerGrammar {
   [[nodiscard]] std::string_view word() const noexcept;
   [[nodiscard]] const ReaderDirective* directive() const noexcept;
   [[nodiscard]] bool word_is_wanted(ReadState& front) const noexcept;
+  [[nodiscard]] bool opens_comment(char c) const noexcept {
+    return forms_->comment_starts.has(c) || comments_.has(c);
+  }
 
   const ReaderForms* forms_;
   const ReaderDirective* directive_;  // whose values are read
   Semicolon semicolon_;
+  ByteSet comments_;
+  ByteSet line_comments_;
   State state_ = State::line_start;
   bool label_allowed_ = true;  // no directive seen yet
   bool continued_ = false;     // the line before ended in a comma

@@ -70,6 +70,25 @@ TextList decorations_of(std::size_t index) noexcept {
           decoration_counts[index]};
 }
 
+// What opens a comment after data in the processor's GNU as, beyond its syntax's own.
+ByteSet comment_after_data(Cpu cpu) noexcept {
+  const char comment = gas_comment(cpu);
+  return comment != 0 ? ByteSet(std::string_view(&comment, 1)) : ByteSet();
+}
+
+// What opens a comment first on a line in some processor's GNU as and is nothing there in the
+// others', so that a line of it is a comment whichever processor wrote it.
+constexpr ByteSet gas_line_comments = [] {
+  std::array<char, cpu_count> chars{};
+  std::size_t count = 0;
+  for (const CpuRow& cpu : cpu_rows) {
+    if (cpu.gas_comment != 0) {
+      chars.at(count++) = cpu.gas_comment;
+    }
+  }
+  return ByteSet(std::string_view(chars.data(), count));
+}();
+
 }  // namespace
 
 ListingReader::ListingReader(std::optional<Syntax> syntax, std::string_view label,
@@ -78,9 +97,11 @@ ListingReader::ListingReader(std::optional<Syntax> syntax, std::string_view labe
       a_first_item_(syntax ? forms_of(*syntax).a_first_item()
                            : found_out_reader_forms().a_first_item()),
       detector_(found_out_reader_forms(), reader_forms(Syntax::c)),
-      assembler_(assembler_forms(syntax), !cpu                        ? reader::Semicolon::unknown
-                                          : semicolon_separates(*cpu) ? reader::Semicolon::separator
-                                                                      : reader::Semicolon::comment),
+      assembler_(assembler_forms(syntax),
+                 !cpu                        ? reader::Semicolon::unknown
+                 : semicolon_separates(*cpu) ? reader::Semicolon::separator
+                                             : reader::Semicolon::comment,
+                 cpu ? comment_after_data(*cpu) : ByteSet(), gas_line_comments),
       c_(reader_forms(Syntax::c), syntax.has_value() && label.empty()) {
   if (syntax) {
     grammar_ = forms_of(*syntax).grammar;

@@ -13,7 +13,7 @@ namespace offsetdb {
 // made from these lists, and targets.hpp checks that each has its row, in this order.
 #define OFFSETDB_SYNTAXES(X) X(masm) X(nasm) X(gas) X(c) X(spim) X(ca65) X(sdas)
 #define OFFSETDB_CPUS(X) \
-  X(x86_64) X(i386) X(aarch64) X(arm) X(riscv64) X(i8086) X(mips) X(mos6502) X(z80) X(avr)
+  X(x86_64) X(i386) X(aarch64) X(arm) X(riscv64) X(i8086) X(mips) X(mos6502) X(z80) X(avr) X(m68k)
 
 #define OFFSETDB_ENUMERATOR(name) name,
 #define OFFSETDB_SYNTAX_CASE(name) case Syntax::name:
@@ -185,6 +185,8 @@ struct CpuRow {
   bool units_called_from_c = true;
   /// Its GNU as ends a statement at ';', as on x86, ARM and MIPS; the AVR's starts a comment.
   bool semicolon_separates = true;
+  /// Another character its GNU as opens a comment with anywhere on a line: m68k's '|'.
+  char gas_comment = 0;
 };
 
 }  // namespace offsetdb

@@ -265,6 +265,14 @@ constexpr std::uint32_t semicolon_separators = [] {
   return set;
 }();
 
+constexpr auto gas_comments = [] {
+  std::array<char, cpu_count> comments{};
+  for (std::size_t i = 0; i < cpu_count; ++i) {
+    comments[i] = cpu_rows[i].gas_comment;
+  }
+  return comments;
+}();
+
 // The number that name's last one or two characters give when they are digits, and where they
 // begin; nothing when they are not, or when a number of two digits begins with a zero and
 // strict asks for the tools' own way of writing it.
@@ -370,6 +378,10 @@ std::string_view tool_of(Syntax syntax, std::size_t bit) noexcept {
 
 bool semicolon_separates(Cpu cpu) noexcept {
   return (semicolon_separators >> static_cast<unsigned>(cpu) & 1U) != 0;
+}
+
+char gas_comment(Cpu cpu) noexcept {
+  return gas_comments[static_cast<std::size_t>(cpu)];
 }
 
 bool supports(Cpu cpu, Syntax syntax) noexcept {

@@ -14,6 +14,7 @@
 #include "targets/layouts.hpp"
 #include "targets/target_types.hpp"
 #include "targets/units.hpp"
+#include "targets/units_m68k.hpp"
 
 namespace offsetdb {
 
@@ -222,6 +223,24 @@ inline constexpr CpuRow cpu_rows[] = {
      .size_bits = 16,
      .units = units::avr_units,
      .semicolon_separates = false},
+    // Its GNU as on Linux wants '%' before a register, but m68k-elf's, with which Amiga, Atari ST
+    // and Mega Drive programs are built, reads the bare names (--register-prefix-optional).
+    {.cpu = Cpu::m68k,
+     .name = "m68k",
+     .registers =
+         {.fixed =
+              "a0l a0u a1l a1u a2l a2u a3l a3u a4l a4u a5l a5u a6l a6u a7l a7u ac acc accext01 "
+              "accext23 acusr asid bc buscr caar cac cacr cal cc ccr control cpucr crp d0l d0u "
+              "d1l d1u d2l d2u d3l d3u d4l d4u d5l d5u d6l d6u d7l d7u dc dfc dfcr drp edrambar "
+              "flashbar fp fpc fpcr fpi fpiar fps fpsr iaddr ic isp macsr mask mbar mbb mbo "
+              "mmubar mmusr mpcr msp nc pc pcr pcr1l0 pcr1l1 pcr1u0 pcr1u1 pcr2l0 pcr2l1 pcr2u0 "
+              "pcr2u1 pcr3l0 pcr3l1 pcr3u0 pcr3u1 pcsr psr rambar rgpiobar rombar scc secmbar "
+              "sfc sfcr sp sr srp ssp status tc tcr urp usp val vbr zpc",
+          .numbered = "d7 a7 fp7 za7 zd7 bad7 bac7 cop7 acr7 acc3 rambar1 rombar1 itt1 "
+                      "dtt1 tt1 iacr1 dacr1 mbar2"},
+     .size_bits = 32,
+     .units = units::m68k_units,
+     .gas_comment = '|'},
 };
 
 /// The syntax and the processor a listing is for when no option names them.
@@ -378,6 +397,9 @@ static_assert(detail::names_are_distinct(), "two targets share a name");
 
 /// True when the processor's GNU as ends a statement at ';' rather than starting a comment.
 [[nodiscard]] bool semicolon_separates(Cpu cpu) noexcept;
+
+/// What opens a comment after data in the processor's GNU as beyond its syntax's own, or 0.
+[[nodiscard]] char gas_comment(Cpu cpu) noexcept;
 
 /// True when the processor has a decoder unit in syntax.
 [[nodiscard]] bool supports(Cpu cpu, Syntax syntax) noexcept;

@@ -131,6 +131,16 @@ inline constexpr ToolRecord tool_records[] = {
      .c_compilers = "avr-gcc",
      .packages = "gcc-avr avr-libc binutils-avr simavr",
      .example = "avr/hello.c"},
+    // The C driver runs on qemu's default processor, since Debian's C library is 68020 code;
+    // tests/check_m68k.sh runs a freestanding driver on the 68000 itself (-cpu m68000).
+    {.cpu = Cpu::m68k,
+     .compiler = "m68k-linux-gnu-gcc",
+     .harness = "m68k_sysv",
+     .run = "qemu-m68k",
+     .drivers = "-static",
+     .c_compilers = "m68k-linux-gnu-gcc",
+     .packages = "gcc-m68k-linux-gnu libc6-dev-m68k-cross qemu-user",
+     .example = "m68k/hello.s"},
 };
 
 inline constexpr SyntaxToolRecord syntax_tool_records[] = {
