@@ -20,14 +20,10 @@ set -uo pipefail
 program=$(realpath "$1")
 tests=$(cd "$(dirname "$0")" && pwd)
 producer=("$program")
-for tool in ca65 cl65 ld65 sim65 sdasz80 sdldz80 sdcc sz80 avr-as avr-gcc avr-objcopy simavr \
-  objcopy gcc g++; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "$tool is not installed"
-    [ "${CI-}" = true ] && exit 1
-    exit 77
-  fi
-done
+# shellcheck source=tests/require_tools.sh
+. "$tests/require_tools.sh"
+require_tools ca65 cl65 ld65 sim65 sdasz80 sdldz80 sdcc sz80 avr-as avr-gcc avr-objcopy simavr \
+  objcopy gcc g++
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LC_ALL=C

@@ -25,16 +25,12 @@ while IFS=$'\t' read -r cpu c cpp bits; do
 done < <("$source_dir/tools/target_rows.sh" "$(dirname "$program")/targets.tsv" cpu name \
   c_compilers cpp_compilers size_bits)
 [ "${#c_compilers[@]}" -gt 0 ] || { echo "no processors in targets.tsv" >&2; exit 1; }
-# shellcheck disable=SC2086
-for tool in gcc g++ as ld nasm yasm fasm llvm-ml-14 objcopy spim perl \
+# shellcheck source=tests/require_tools.sh
+. "$source_dir/tests/require_tools.sh"
+# shellcheck disable=SC2046,SC2068,SC2086  # the compilers are lists of words
+require_tools gcc g++ as ld nasm yasm fasm llvm-ml-14 objcopy spim perl \
   $(printf '%s\n' ${c_compilers[@]} ${cpp_compilers[@]} | sort -u) \
-  ca65 cl65 ld65 sdasz80 sdldz80 avr-as; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "$tool is not installed"
-    [ "${CI-}" = true ] && exit 1
-    exit 77
-  fi
-done
+  ca65 cl65 ld65 sdasz80 sdldz80 avr-as
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LC_ALL=C

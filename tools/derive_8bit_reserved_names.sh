@@ -62,6 +62,8 @@ for none in sdas avr; do
     exit 1
   fi
 done
+# shellcheck source=tools/reserved_tables.sh
+. "$root/tools/reserved_tables.sh"
 {
   echo "// The names ca65 refuses as a label, derived from it by"
   echo "// tools/derive_8bit_reserved_names.sh: do not edit. Sorted, in lower case, refused in any"
@@ -75,20 +77,11 @@ done
   echo
   echo "namespace offsetdb::reserved_names {"
   echo
-  echo "constexpr char ca65_names[] ="
-  sed 's/.*/    "&"/' "$work/ca65.table"
-  echo "    ;"
   # Each name's kind (a ReservedKind) times 16 and ca65's bit: a register, an address-size
   # prefix (an operator) or a mnemonic.
-  echo "constexpr std::array<std::uint8_t, $(wc -l < "$work/ca65.table")> ca65_marks = {"
-  awk '{ kind = /^[axy]$/ ? 0 : /^[fz]$/ ? 2 : 1; printf "    %d,\n", kind * 16 + 1 }' \
-    "$work/ca65.table"
-  echo "};"
-  echo "constexpr std::array<std::uint16_t, $(($(wc -l < "$work/ca65.table") + 1))> ca65_starts = {"
-  awk 'BEGIN { at = 0 } { printf "    %d,\n", at; at += length($0) }
-    END { printf "    %d,\n", at }' "$work/ca65.table"
-  echo "};"
-  echo
+  awk '{ kind = /^[axy]$/ ? 0 : /^[fz]$/ ? 2 : 1; printf "%d\n", kind * 16 + 1 }' \
+    "$work/ca65.table" > "$work/ca65.marks"
+  reserved_table ca65 "" "" "$work/ca65.table" marks uint8_t "$work/ca65.marks"
   echo "}  // namespace offsetdb::reserved_names"
 } > "$root/src/targets/reserved_names_8bit.inc"
 wc -l "$work"/*.table

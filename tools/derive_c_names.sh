@@ -200,23 +200,18 @@ done
 awk '{ bits[$1] += $2 } END { for (n in bits) print n, bits[n] }' "$work/cpp_tagged" | sort \
   > "$work/cpp_marked"
 
-table() {  # table NAME MARKED MARK_TYPE [SECOND_TYPE]: from "name mark [second]" lines
-  echo "OFFSETDB_WITH_THEM constexpr char $1_names[] ="
-  if [ -s "$2" ]; then cut -d' ' -f1 "$2" | sed 's/.*/    "&"/'; else echo '    ""'; fi
-  echo "    ;"
-  echo "OFFSETDB_WITH_THEM constexpr std::array<std::$3, $(wc -l < "$2")> $1_marks = {"
-  cut -d' ' -f2 "$2" | sed 's/.*/    &,/'
-  echo "};"
-  if [ -n "${4-}" ]; then
-    echo "OFFSETDB_WITH_THEM constexpr std::array<std::$4, $(wc -l < "$2")> $1_processors = {"
-    cut -d' ' -f3 "$2" | sed 's/.*/    &,/'
-    echo "};"
+# shellcheck source=tools/reserved_tables.sh
+. tools/reserved_tables.sh
+table() {  # table NAME NAMES_ATTRIBUTES MARKED MARK_TYPE [SECOND_TYPE]: "name mark [second]" lines
+  cut -d' ' -f1 "$3" > "$work/$1_names"
+  cut -d' ' -f2 "$3" > "$work/$1_marks"
+  if [ -n "${5-}" ]; then
+    cut -d' ' -f3 "$3" > "$work/$1_processors"
+    reserved_table "$1" "$2" OFFSETDB_WITH_THEM "$work/$1_names" marks "$4" "$work/$1_marks" \
+      processors "$5" "$work/$1_processors"
+  else
+    reserved_table "$1" "$2" OFFSETDB_WITH_THEM "$work/$1_names" marks "$4" "$work/$1_marks"
   fi
-  echo "OFFSETDB_WITH_THEM constexpr std::array<std::uint16_t, $(($(wc -l < "$2") + 1))> $1_starts = {"
-  awk 'BEGIN { at = 0 } { printf "    %d,\n", at; at += length($1) }
-    END { printf "    %d,\n", at; if (at > 65535) exit 1 }' "$2"  # the starts are 16-bit
-  echo "};"
-  echo
 }
 {
   echo "// The names each processor's C compilers refuse as a label, derived from the compilers by"
@@ -239,11 +234,11 @@ table() {  # table NAME MARKED MARK_TYPE [SECOND_TYPE]: from "name mark [second]
   echo "inline constexpr const char* c_cpus[] = {"
   printf '    "%s",\n' "${c_cpus[@]}"
   echo "};"
-  table c "$work/c_marked" uint16_t uint16_t | sed '1s/OFFSETDB_WITH_THEM/OFFSETDB_APART/'
+  table c OFFSETDB_APART "$work/c_marked" uint16_t uint16_t
   echo "inline constexpr const char* cpp_cpus[] = {"
   printf '    "%s",\n' "${cpp_cpus[@]}"
   echo "};"
-  table cpp "$work/cpp_marked" uint32_t
+  table cpp OFFSETDB_WITH_THEM "$work/cpp_marked" uint32_t
   echo "}  // namespace offsetdb::reserved_names"
 } > "$out"
 wc -l "$work/c_marked" "$work/cpp_marked"

@@ -133,20 +133,11 @@ asm_kind() {  # register 0, instruction 1, macro 5, a word of the tools' own 3
 for syntax in masm nasm gas; do mark "$work/${syntax}_tagged" asm_kind > "$work/${syntax}_marked"; done
 for syntax in masm nasm gas; do cut -d' ' -f1 "$work/${syntax}_marked" > "$work/${syntax}_refused"; done
 
-table() {  # table NAME FILE ATTRIBUTES [MARKED [MARK_TYPE]]
-  echo "$3 constexpr char $1_names[] ="
-  if [ -s "$2" ]; then sed 's/.*/    "&"/' "$2"; else echo '    ""'; fi
-  echo "    ;"
-  if [ -n "${4-}" ]; then
-    echo "OFFSETDB_WITH_THEM constexpr std::array<std::${5-uint8_t}, $(wc -l < "$4")> $1_marks = {"
-    if [ -s "$4" ]; then cut -d' ' -f2 "$4" | sed 's/.*/    &,/'; fi
-    echo "};"
-  fi
-  echo "OFFSETDB_WITH_THEM constexpr std::array<std::uint16_t, $(($(wc -l < "$2") + 1))> $1_starts = {"
-  awk 'BEGIN { at = 0 } { printf "    %d,\n", at; at += length($0) }
-    END { printf "    %d,\n", at; if (at > 65535) exit 1 }' "$2"  # the starts are 16-bit
-  echo "};"
-  echo
+# shellcheck source=tools/reserved_tables.sh
+. tools/reserved_tables.sh
+table() {  # table NAME FILE MARKED: the names of FILE, marked as the "name mark" lines of MARKED
+  cut -d' ' -f2 "$3" > "$work/$1_marks"
+  reserved_table "$1" OFFSETDB_WITH_THEM OFFSETDB_WITH_THEM "$2" marks uint8_t "$work/$1_marks"
 }
 {
   echo "// The names each syntax's tools refuse as a label, derived from the tools themselves by"
@@ -179,13 +170,13 @@ table() {  # table NAME FILE ATTRIBUTES [MARKED [MARK_TYPE]]
   echo
   echo "namespace offsetdb::reserved_names {"
   echo
-  table masm "$work/masm_refused" OFFSETDB_WITH_THEM "$work/masm_marked"
-  table nasm "$work/nasm_refused" OFFSETDB_WITH_THEM "$work/nasm_marked"
-  table gas "$work/gas_refused" OFFSETDB_WITH_THEM "$work/gas_marked"
+  table masm "$work/masm_refused" "$work/masm_marked"
+  table nasm "$work/nasm_refused" "$work/nasm_marked"
+  table gas "$work/gas_refused" "$work/gas_marked"
   # SPIM's are its instructions and pseudo-instructions, and the labels of its start-up code.
   awk '{ print $0, ($0 == "__start" || $0 == "__eoth" || $0 == "main" ? 8 : 1) * 16 + 1 }' \
     tools/spim_reserved_names.txt > "$work/spim_marked"
-  table spim tools/spim_reserved_names.txt OFFSETDB_WITH_THEM "$work/spim_marked"
+  table spim tools/spim_reserved_names.txt "$work/spim_marked"
   echo "}  // namespace offsetdb::reserved_names"
 } > "$out"
 wc -l "$work"/*_refused

@@ -18,24 +18,26 @@ void write_name(ConsoleOutput& errors, std::string_view name, bool always_quoted
   quote_name(name, always_quoted, [&errors](std::string_view piece) { errors.write(piece); });
 }
 
-}  // namespace
-
-void report(std::string_view name, std::string_view reason) noexcept {
+// "offsetdb: PREFIXNAME: REASON", the one shape of a message about a file.
+void report_on(std::string_view prefix, std::string_view name, bool always_quoted,
+               std::string_view reason) noexcept {
   ConsoleOutput errors(standard_error);
   errors.write("offsetdb: ");
-  write_name(errors, name, false);
+  errors.write(prefix);
+  write_name(errors, name, always_quoted);
   errors.write(": ");
   errors.write(reason);
   errors.write("\n");
 }
 
+}  // namespace
+
+void report(std::string_view name, std::string_view reason) noexcept {
+  report_on("", name, false, reason);
+}
+
 void report_temporary_directory(std::string_view directory, std::string_view reason) noexcept {
-  ConsoleOutput errors(standard_error);
-  errors.write("offsetdb: cannot create temporary file in ");
-  write_name(errors, directory, true);
-  errors.write(": ");
-  errors.write(reason);
-  errors.write("\n");
+  report_on("cannot create temporary file in ", directory, true, reason);
 }
 
 namespace {

@@ -129,24 +129,22 @@ bool equal_in_any_case(std::string_view a, std::string_view b) noexcept {
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return to_lower(x) == y; });
 }
 
-// Every name --cpu takes, two places a processor: its name, then its aliases.
-constexpr auto cpu_name_views = [] {
-  std::array<std::string_view, cpu_count * 2> views{};
-  for (std::size_t i = 0; i < cpu_count; ++i) {
-    views[i * 2] = cpu_rows[i].name;
-    views[i * 2 + 1] = cpu_rows[i].aliases;
+// The texts of each row's fields, a row's one after the other, as pack_texts takes them.
+template <const auto& rows, auto... fields>
+constexpr auto row_text_views() noexcept {
+  std::array<std::string_view, std::size(rows) * sizeof...(fields)> views{};
+  std::size_t at = 0;
+  for (const auto& row : rows) {
+    ((views[at++] = row.*fields), ...);
   }
   return views;
-}();
+}
+
+// Every name --cpu takes, two places a processor: its name, then its aliases.
+constexpr auto cpu_name_views = row_text_views<cpu_rows, &CpuRow::name, &CpuRow::aliases>();
 constexpr auto cpu_names = pack_texts<cpu_name_views>();
 
-constexpr auto syntax_name_views = [] {
-  std::array<std::string_view, syntax_count> views{};
-  for (std::size_t i = 0; i < syntax_count; ++i) {
-    views[i] = syntax_rows[i].name;
-  }
-  return views;
-}();
+constexpr auto syntax_name_views = row_text_views<syntax_rows, &SyntaxRow::name>();
 constexpr auto syntax_names = pack_texts<syntax_name_views>();
 
 // Each processor's syntaxes, and those it reads listings in.
@@ -238,14 +236,8 @@ constexpr auto rules = [] {
 }();
 
 // Each syntax's title and its tools, and each processor's C tools, its GNU as's ';'.
-constexpr auto syntax_text_views = [] {
-  std::array<std::string_view, syntax_count * 2> views{};
-  for (std::size_t i = 0; i < syntax_count; ++i) {
-    views[i * 2] = syntax_rows[i].title;
-    views[i * 2 + 1] = syntax_rows[i].tools;
-  }
-  return views;
-}();
+constexpr auto syntax_text_views =
+    row_text_views<syntax_rows, &SyntaxRow::title, &SyntaxRow::tools>();
 constexpr auto syntax_texts = pack_texts<syntax_text_views>();
 
 constexpr auto c_tools = [] {

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Sourced by the derive scripts: writes one table of a generated reserved_names*.inc.
+#   reserved_table NAME NAMES_ATTRIBUTES ATTRIBUTES NAMES [SUFFIX TYPE VALUES]...
+# NAME_names holds the lines of the file NAMES one after the other and NAME_starts where each
+# begins (16-bit: a longer table fails); each SUFFIX TYPE VALUES adds NAME_SUFFIX, an array of
+# std::TYPE, a name's value a line of the file VALUES. NAMES_ATTRIBUTES stand before the names
+# and ATTRIBUTES before each array, where the table's place in memory is asked for.
+reserved_table() {
+  local table=$1 names_attributes=$2 attributes=$3 names=$4
+  shift 4
+  echo "${names_attributes:+$names_attributes }constexpr char ${table}_names[] ="
+  if [ -s "$names" ]; then sed 's/.*/    "&"/' "$names"; else echo '    ""'; fi
+  echo "    ;"
+  while [ "$#" -ge 3 ]; do
+    echo "${attributes:+$attributes }constexpr std::array<std::$2, $(wc -l < "$3")> ${table}_$1 = {"
+    sed 's/.*/    &,/' "$3"
+    echo "};"
+    shift 3
+  done
+  echo "${attributes:+$attributes }constexpr std::array<std::uint16_t, $(($(wc -l < "$names") + 1))> ${table}_starts = {"
+  awk 'BEGIN { at = 0 } { printf "    %d,\n", at; at += length($0) }
+    END { printf "    %d,\n", at; if (at > 65535) exit 1 }' "$names"
+  echo "};"
+  echo
+}
