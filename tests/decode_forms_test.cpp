@@ -2,6 +2,7 @@
 // by the tool (GNU as for each processor, gcc, ca65, nasm), whose bytes are what decoding must
 // give back, raised by their positions; and what a tool refuses or reads as no code of one byte,
 // decoding refuses too.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,32 @@ namespace offsetdb::testing {
 namespace {
 
 using namespace std::string_literals;
+
+// A listing decoded by the program with args: what it says on standard error, none where it
+// reads, and the bytes it then writes.
+struct DecodeCase {
+  std::vector<std::string> args;
+  std::string listing;
+  std::string errors;
+  std::string text;
+};
+
+void expect_decoded(std::span<const DecodeCase> cases) {
+  for (const DecodeCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.listing));
+    const TempDir dir;
+    write_file(dir.file("u"), c.listing);
+    std::vector<std::string> args = {"-d"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.emplace_back("u");
+    const Outcome run = run_program(dir, {.args = args});
+    expect_status(run, c.errors.empty() ? 0 : 1);
+    EXPECT_EQ(run.errors, c.errors);
+    if (c.errors.empty()) {
+      EXPECT_EQ(run.output, c.text);
+    }
+  }
+}
 
 // A tool that makes the raw bytes of a source: {in} is the source, the bytes land in {dir}/raw.
 struct Tool {
@@ -150,13 +177,7 @@ TEST(decode_forms_test, a_bar_reads_as_m68k_gnu_as_reads_it) {
       {"| the codes\n\t.data\nMsg:\n\t.byte 1, 2 | two, 'of them'\n\t.byte 3|x\nEnd:\n",
        "\t.data\nMsg:\t.byte 1 ; .byte 2 | x ; .byte 3\nEnd:\n",
        "\t.data\nMsg:\n| .byte 2\n\t.byte 1\n"});
-  struct Case {
-    std::vector<std::string> args;
-    std::string listing;
-    std::string errors;  // none where it reads
-    std::string text;
-  };
-  const Case cases[] = {
+  const DecodeCase cases[] = {
       {{"--cpu=m68k"}, "V:\n\t.byte 1, 2 | the codes\n", "", "\x01\x03"},
       {{"--cpu=m68k", "-s", "gas"}, "V:\n\t.byte 1 |\n", "", "\x01"},
       {{"-s", "gas"}, "| the codes\nV:\n\t.byte 1\n", "", "\x01"},
@@ -175,20 +196,7 @@ TEST(decode_forms_test, a_bar_reads_as_m68k_gnu_as_reads_it) {
        "leave -s out\n",
        ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.listing));
-    const TempDir dir;
-    write_file(dir.file("u"), c.listing);
-    std::vector<std::string> args = {"-d"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    args.emplace_back("u");
-    const Outcome run = run_program(dir, {.args = args});
-    expect_status(run, c.errors.empty() ? 0 : 1);
-    EXPECT_EQ(run.errors, c.errors);
-    if (c.errors.empty()) {
-      EXPECT_EQ(run.output, c.text);
-    }
-  }
+  expect_decoded(cases);
 }
 
 // Without --cpu, a ';' before data is refused where it is read; before anything else it is a
@@ -197,15 +205,8 @@ TEST(decode_forms_test, a_semicolon_before_data_is_refused_where_the_processor_i
   const std::string message =
       ": data after ';', which GNU as takes for the end of a statement on x86, ARM, AArch64, "
       "RISC-V, MIPS and the 68000, and for a comment on the AVR: name the processor with --cpu, or "
-      "put the "
-      "data on a line of its own\n";
-  struct Case {
-    std::vector<std::string> args;
-    std::string listing;
-    std::string errors;  // none where it reads
-    std::string text;
-  };
-  const Case cases[] = {
+      "put the data on a line of its own\n";
+  const DecodeCase cases[] = {
       {{"-s", "gas"}, "V:\n\t.byte 1; .byte 2\n", "offsetdb: u:2:9" + message, ""},
       {{}, "\t.data\nV:\n\t.byte 1, 2 ; .ascii \"x\"\n", "offsetdb: u:3:13" + message, ""},
       {{"-s", "gas"}, "V:\n\t.byte 1\n; .byte 2\n", "offsetdb: u:3:1" + message, ""},
@@ -225,20 +226,7 @@ TEST(decode_forms_test, a_semicolon_before_data_is_refused_where_the_processor_i
        "offsetdb: u:3:1" + message,
        ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.listing));
-    const TempDir dir;
-    write_file(dir.file("u"), c.listing);
-    std::vector<std::string> args = {"-d"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    args.emplace_back("u");
-    const Outcome run = run_program(dir, {.args = args});
-    expect_status(run, c.errors.empty() ? 0 : 1);
-    EXPECT_EQ(run.errors, c.errors);
-    if (c.errors.empty()) {
-      EXPECT_EQ(run.output, c.text);
-    }
-  }
+  expect_decoded(cases);
 }
 
 TEST(decode_forms_test, ca65_s_hexadecimal_and_binary_read_as_ca65_reads_them) {

@@ -70,11 +70,7 @@ done
   echo "// case: the 6502's mnemonics, its index registers, and ca65's address-size prefixes;"
   echo "// ca65_marks holds each one's kind (a ReservedKind) times 16 and the bit of ca65."
   echo "// From: $(ca65 --version 2>&1 | head -1)."
-  echo "#pragma once"
-  echo
-  echo "#include <array>"
-  echo "#include <cstdint>"
-  echo
+  reserved_file_head
   echo "namespace offsetdb::reserved_names {"
   echo
   # Each name's kind (a ReservedKind) times 16 and ca65's bit: a register, an address-size

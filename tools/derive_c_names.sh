@@ -224,11 +224,7 @@ table() {  # table NAME NAMES_ATTRIBUTES MARKED MARK_TYPE [SECOND_TYPE]: "name m
   echo "// From: $(gcc --version | head -1); the cross compilers of gcc $(aarch64-linux-gnu-gcc -dumpversion);"
   echo "// avr-gcc $(avr-gcc -dumpversion); $(cc65 --version 2>&1 | head -1); sdcc $(sdcc -v | sed -n 's/.* \([0-9][0-9.]*\) .*/\1/p' | head -1);"
   echo "// bcc $(dpkg-query -W -f='${Version}' bcc)."
-  echo "#pragma once"
-  echo
-  echo "#include <array>"
-  echo "#include <cstdint>"
-  echo
+  reserved_file_head
   echo "namespace offsetdb::reserved_names {"
   echo
   echo "inline constexpr const char* c_cpus[] = {"

@@ -153,11 +153,7 @@ table() {  # table NAME FILE MARKED: the names of FILE, marked as the "name mark
   echo "// the cross compilers and assemblers of gcc $(aarch64-linux-gnu-gcc -dumpversion)."
   echo "// SPIM's, refused as they are written, are tools/spim_reserved_names.txt, which"
   echo "// tools/derive_spim_names.sh derives from spim."
-  echo "#pragma once"
-  echo
-  echo "#include <array>"
-  echo "#include <cstdint>"
-  echo
+  reserved_file_head
   echo "// Apart from every other constant, where the build asks for it (ELF): the kernel maps up to"
   echo "// 64 KiB around each page a program reads, and every run would count these in its memory."
   echo "#if OFFSETDB_NAMES_APART"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sourced by the derive scripts: writes one table of a generated reserved_names*.inc.
+# Sourced by the derive scripts: writes the head of a generated reserved_names*.inc, and one
+# table of it.
 #   reserved_table NAME NAMES_ATTRIBUTES ATTRIBUTES NAMES [SUFFIX TYPE VALUES]...
 # NAME_names holds the lines of the file NAMES one after the other and NAME_starts where each
 # begins (16-bit: a longer table fails); each SUFFIX TYPE VALUES adds NAME_SUFFIX, an array of
@@ -22,4 +23,8 @@ reserved_table() {
     END { printf "    %d,\n", at; if (at > 65535) exit 1 }' "$names"
   echo "};"
   echo
+}
+
+reserved_file_head() {  # what every table file begins with, after its comment
+  printf '#pragma once\n\n#include <array>\n#include <cstdint>\n\n'
 }
