@@ -14,6 +14,7 @@
 #include "targets/layouts.hpp"
 #include "targets/target_types.hpp"
 #include "targets/units.hpp"
+#include "targets/units_const.hpp"
 #include "targets/units_m68k.hpp"
 
 namespace offsetdb {
