@@ -5,6 +5,7 @@
 // names the fields of the lines of its kind, which follow it: "cpu" lines, one a processor in
 // the order of --list-targets, then "syntax" lines, one a syntax in the order of --help. A
 // reader finds a field by its name (tools/target_rows.sh), so that a new field breaks none.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,14 +34,18 @@ void end_line() {
   line.clear();
 }
 
-// The syntaxes the processor has a unit in, or, with plain, those it has a plain listing alone
-// in.
-std::string syntaxes_of(offsetdb::Cpu cpu, bool plain) {
+// Which of a processor's syntaxes a list holds.
+enum class Kind : std::uint8_t { units, plain, const_units };
+
+// The syntaxes the processor has a unit in, those it has a plain listing alone in, or those it
+// has a unit with read-only codes in.
+std::string syntaxes_of(offsetdb::Cpu cpu, Kind kind) {
   std::string list;
   for (const offsetdb::SyntaxRow& syntax : offsetdb::syntax_rows) {
-    if (plain
-            ? offsetdb::reads_listing(cpu, syntax.syntax) && !offsetdb::supports(cpu, syntax.syntax)
-            : offsetdb::supports(cpu, syntax.syntax)) {
+    const bool supported = offsetdb::supports(cpu, syntax.syntax);
+    if (kind == Kind::plain         ? offsetdb::reads_listing(cpu, syntax.syntax) && !supported
+        : kind == Kind::const_units ? offsetdb::supports_constant(cpu, syntax.syntax)
+                                    : supported) {
       list.append(list.empty() ? "" : " ").append(syntax.name);
     }
   }
@@ -52,9 +57,10 @@ std::string syntaxes_of(offsetdb::Cpu cpu, bool plain) {
 int main() {
   using offsetdb::row_of;
   for (const std::string_view name :
-       {"#cpu", "name", "aliases", "syntaxes", "listings", "size_bits", "compiler", "harness",
-        "run", "cxx_flags", "drivers", "script", "script_syntaxes", "c_compilers", "cpp_compilers",
-        "assembler", "label_uses", "packages", "example"}) {
+       {"#cpu",           "name",      "aliases",    "syntaxes",        "listings",
+        "const_syntaxes", "size_bits", "compiler",   "harness",         "run",
+        "cxx_flags",      "drivers",   "script",     "script_syntaxes", "c_compilers",
+        "cpp_compilers",  "assembler", "label_uses", "packages",        "example"}) {
     field(name);
   }
   end_line();
@@ -63,8 +69,9 @@ int main() {
     field("cpu");
     field(row.name);
     field(row.aliases);
-    field(syntaxes_of(record.cpu, false));
-    field(syntaxes_of(record.cpu, true));
+    field(syntaxes_of(record.cpu, Kind::units));
+    field(syntaxes_of(record.cpu, Kind::plain));
+    field(syntaxes_of(record.cpu, Kind::const_units));
     field(std::to_string(row.size_bits));
     field(record.compiler);
     field(record.harness);
