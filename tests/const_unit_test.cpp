@@ -264,6 +264,33 @@ TEST_P(const_unit_test, codes_stay_read_only_and_decode_into_the_callers_buffer)
   }
 }
 
+// The longest label the program takes for the pair builds, its names whole: the routine's,
+// NAME_decode_to, is the unit's longest, and lowers the limit of MASM's 247 characters.
+TEST_P(const_unit_test, longest_label_builds) {
+  const Processor* known = processor_named(GetParam().cpu);
+  ASSERT_NE(known, nullptr) << "no tools known for processor " << GetParam().cpu;
+  const std::string& syntax = GetParam().syntax;
+  const Build build = build_for(*known, syntax);
+  if (lacks_tools({{build.tool}, {"readelf"}})) {
+    return;
+  }
+  const TempDir dir;
+  write_file(dir.file("text"), "Hi");
+  std::string label(max_label_length, 'L');
+  while (!label.empty() &&
+         run_program(dir, {.args = {"--cpu=" + known->cpu, "-s", syntax, "--decoder", "--const",
+                                    "-n", label, "-o", "unit", "text"}})
+                 .exit_status != 0) {
+    label.pop_back();
+  }
+  ASSERT_GT(label.size(), 200U);
+  run_all(dir, {build.make_object});
+  const std::string name = codes_name(known->cpu, syntax).substr(0, 1) == "_" ? "_" + label : label;
+  for (const std::string& defined : {name, name + "_len", name + "_decode_to"}) {
+    EXPECT_TRUE(elf_symbol(dir, dir.file("unit.o"), defined)) << defined.size() << " characters";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(real, const_unit_test, ::testing::ValuesIn(pairs_of(UnitKind::to_buffer)),
                          [](const auto& instance) {
                            return instance.param.cpu + "_" + instance.param.syntax;
