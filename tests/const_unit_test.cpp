@@ -237,6 +237,9 @@ TEST_P(const_unit_test, codes_stay_read_only_and_decode_into_the_callers_buffer)
       const std::string text = printable ? printable_text(length)
                                          : random_bytes(length, static_cast<unsigned>(length) + 7);
       write_unit(dir, processor.cpu, syntax, text);
+      if (HasFatalFailure()) {
+        return;
+      }
       run_all(dir, {build.make_object});
       if (build.has_stack_note) {
         EXPECT_TRUE(marks_stack_not_executable(dir));
@@ -383,7 +386,9 @@ const HarnessMutants harness_mutants[] = {
 
 // The unit in {dir}/unit with lines put after the line that begins its routine.
 void mutate(const TempDir& dir, const std::string& routine, const std::string& lines) {
-  const std::string unit = *read_file(dir.file("unit"));
+  const std::optional<std::string> read = read_file(dir.file("unit"));
+  ASSERT_TRUE(read) << "no unit";
+  const std::string& unit = *read;
   std::size_t at = std::string::npos;
   for (const std::string& start : {routine + ":\n", routine + " PROC\n"}) {
     const std::size_t line = unit.find("\n" + start);
@@ -425,7 +430,13 @@ TEST(const_unit_test, harnesses_and_driver_catch_routines_that_break_the_rules) 
       SCOPED_TRACE(harness + ": " + mutant.what);
       const TempDir dir;
       write_unit(dir, pair.cpu, pair.syntax, printable_text(257));
+      if (HasFatalFailure()) {
+        return;
+      }
       mutate(dir, codes_name(pair.cpu, pair.syntax) + "_decode_to", mutant.lines);
+      if (HasFatalFailure()) {
+        return;
+      }
       run_all(dir, {build.make_object, link_for(*processor, build, 0, drivers)});
       const ToolRun program = run_program_of(dir, *processor);
       if (mutant.status == any_failure) {
@@ -472,6 +483,9 @@ TEST(const_unit_test, masm_unit_of_x86_64_runs_on_windows) {
       const std::string text = printable ? printable_text(length)
                                          : random_bytes(length, static_cast<unsigned>(length) + 7);
       write_unit(dir, "x86_64", "masm", text);
+      if (HasFatalFailure()) {
+        return;
+      }
       run_all(dir, {{"sh", "-c",
                      "cp {dir}/unit {dir}/unit.asm && llvm-ml-14 -m64 /c /Fo{dir}/unit.obj "
                      "{dir}/unit.asm > /dev/null"},
