@@ -79,6 +79,7 @@ std::optional<ElfSymbol> elf_symbol(const TempDir& dir, const std::string& file,
     }
     // [Nr] Name Type Address Off Size ES Flg Lk Inf Al, the flags left out when there are none;
     // "[ 5]" is two fields.
+    bool found = false;
     std::istringstream in(sections.output);
     for (std::string line; std::getline(in, line);) {
       const std::size_t open = line.find('[');
@@ -91,12 +92,17 @@ std::optional<ElfSymbol> elf_symbol(const TempDir& dir, const std::string& file,
       if (number.substr(number.find_first_not_of(' ')) != symbol->section) {
         continue;
       }
+      found = true;
       const std::vector<std::string> fields = fields_of(line.substr(close + 1)).front();
       const std::string flags = fields.size() == 10 ? fields[6] : "";
       if (flags.find('A') == std::string::npos || flags.find('W') != std::string::npos) {
         return ::testing::AssertionFailure()
                << name << " lies in " << fields[0] << ", flags '" << flags << "', in " << file;
       }
+    }
+    if (!found) {
+      return ::testing::AssertionFailure()
+             << "no section " << symbol->section << " of " << name << " in " << file;
     }
   }
   return ::testing::AssertionSuccess();
@@ -183,7 +189,8 @@ void write_unit(const TempDir& dir, const std::string& cpu, const std::string& s
             0);
 }
 
-// The decorated names of the pair's unit: its codes, their number and its routine.
+// The name the pair's unit gives its codes labelled Msg, decoration and all; its other names
+// are that and "_len" or "_decode_to".
 std::string codes_name(const std::string& cpu, const std::string& syntax) {
   return std::string(find_unit(row_of(*cpu_named(cpu)), *syntax_named(syntax), UnitKind::to_buffer)
                          ->decoration) +
