@@ -7,7 +7,7 @@
 namespace offsetdb::units {
 
 // The AVR's C unit: the codes in program memory, read with pgm_read_byte, which every core and
-// every C and C++ takes (const __flash only C11). The definition takes PROGMEM from the
+// every C and C++ takes (const __flash only GNU C). The definition takes PROGMEM from the
 // declaration before it. The length stays in RAM, where C code reads it as any const.
 inline constexpr Unit avr_c_const_unit = {
     Syntax::c,
