@@ -125,10 +125,10 @@ size() {
     # read-only codes, after it in _CODE.
     local start end=65536 at
     start=$((0x$(awk -v r="_$routine" '$2 == r { print $1 }' measure.map)))
-    for at in $(awk '$2 == "_Msg" || $2 == "_Msg_len" { print $1 }' measure.map); do
+    while read -r at; do
       at=$((0x$at))
       [ "$at" -le "$start" ] || [ "$at" -ge "$end" ] || end=$at
-    done
+    done < <(awk '$2 == "_Msg" || $2 == "_Msg_len" { print $1 }' measure.map)
     echo $((end - start))
     ;;
   avr) echo $((0x$(avr-nm -S unit.o | awk -v r="$routine" '$4 == r { print $2 }'))) ;;
