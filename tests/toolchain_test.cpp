@@ -192,6 +192,14 @@ TEST(decoder_test, pairs_left_to_the_script_are_the_programs) {
       EXPECT_TRUE(read_file(OFFSETDB_SOURCE_DIR "/tests/" + std::string(record.script)))
           << record.script;
     }
+    for (const std::string& syntax : words_of(record.const_script_syntaxes)) {
+      const std::optional<Syntax> found = syntax_named(syntax);
+      ASSERT_TRUE(found) << syntax;
+      EXPECT_TRUE(supports_constant(record.cpu, *found))
+          << row_of(record.cpu).name << " --const " << syntax;
+      EXPECT_TRUE(read_file(OFFSETDB_SOURCE_DIR "/tests/" + std::string(record.const_script)))
+          << record.const_script;
+    }
   }
 }
 
@@ -268,18 +276,22 @@ INSTANTIATE_TEST_SUITE_P(real, decoder_test, ::testing::ValuesIn(pairs_of(UnitKi
 
 // A unit that neither a driver here nor a script proves would go untested: each pair the
 // decoder tests (these, and const_unit_test's for units with read-only codes) do not run is a
-// script's, and each they run has its processor's tools.
+// script's, as its processor's tool record says, and each they run has its processor's tools.
 TEST(decoder_test, every_unit_has_its_proof) {
   for (const CpuRow& cpu : cpu_rows) {
-    for (const auto& [units, kind] :
-         {std::pair{cpu.units, ""}, std::pair{cpu.const_units, " --const"}}) {
-      for (const Unit& unit : units) {
-        const std::string_view syntax = row_of(unit.syntax).name;
-        const bool by_script =
-            proven_by_script(tool_records[static_cast<std::size_t>(cpu.cpu)], syntax);
-        EXPECT_TRUE(by_script || processor_named(cpu.name) != nullptr)
-            << "no tools known for the " << syntax << kind << " unit of " << cpu.name;
-      }
+    const ToolRecord& record = tool_records[static_cast<std::size_t>(cpu.cpu)];
+    const bool by_driver = processor_named(cpu.name) != nullptr;
+    for (const Unit& unit : cpu.units) {
+      const std::string_view syntax = row_of(unit.syntax).name;
+      EXPECT_TRUE(proven_by_script(record, syntax) || by_driver)
+          << "no tools known for the " << syntax << " unit of " << cpu.name;
+    }
+    const std::vector<std::string> by_script = words_of(record.const_script_syntaxes);
+    for (const Unit& unit : cpu.const_units) {
+      const std::string syntax(row_of(unit.syntax).name);
+      EXPECT_TRUE(std::find(by_script.begin(), by_script.end(), syntax) != by_script.end() ||
+                  by_driver)
+          << "nothing proves the --const " << syntax << " unit of " << cpu.name;
     }
   }
 }

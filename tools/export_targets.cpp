@@ -5,7 +5,6 @@
 // names the fields of the lines of its kind, which follow it: "cpu" lines, one a processor in
 // the order of --list-targets, then "syntax" lines, one a syntax in the order of --help. A
 // reader finds a field by its name (tools/target_rows.sh), so that a new field breaks none.
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,18 +33,16 @@ void end_line() {
   line.clear();
 }
 
-// Which of a processor's syntaxes a list holds.
-enum class Kind : std::uint8_t { units, plain, const_units };
-
-// The syntaxes the processor has a unit in, those it has a plain listing alone in, or those it
-// has a unit with read-only codes in.
+// Which of a processor's syntaxes: those it has a unit in, those it has a plain listing alone
+// in, or those it has a unit with read-only codes in.
+enum class Kind { unit, plain, constant };
 std::string syntaxes_of(offsetdb::Cpu cpu, Kind kind) {
   std::string list;
   for (const offsetdb::SyntaxRow& syntax : offsetdb::syntax_rows) {
-    const bool supported = offsetdb::supports(cpu, syntax.syntax);
-    if (kind == Kind::plain         ? offsetdb::reads_listing(cpu, syntax.syntax) && !supported
-        : kind == Kind::const_units ? offsetdb::supports_constant(cpu, syntax.syntax)
-                                    : supported) {
+    const bool unit = offsetdb::supports(cpu, syntax.syntax);
+    if (kind == Kind::plain      ? offsetdb::reads_listing(cpu, syntax.syntax) && !unit
+        : kind == Kind::constant ? offsetdb::supports_constant(cpu, syntax.syntax)
+                                 : unit) {
       list.append(list.empty() ? "" : " ").append(syntax.name);
     }
   }
@@ -56,11 +53,28 @@ std::string syntaxes_of(offsetdb::Cpu cpu, Kind kind) {
 
 int main() {
   using offsetdb::row_of;
-  for (const std::string_view name :
-       {"#cpu",           "name",      "aliases",    "syntaxes",        "listings",
-        "const_syntaxes", "size_bits", "compiler",   "harness",         "run",
-        "cxx_flags",      "drivers",   "script",     "script_syntaxes", "c_compilers",
-        "cpp_compilers",  "assembler", "label_uses", "packages",        "example"}) {
+  for (const std::string_view name : {"#cpu",
+                                      "name",
+                                      "aliases",
+                                      "syntaxes",
+                                      "listings",
+                                      "size_bits",
+                                      "compiler",
+                                      "harness",
+                                      "run",
+                                      "cxx_flags",
+                                      "drivers",
+                                      "script",
+                                      "script_syntaxes",
+                                      "const_syntaxes",
+                                      "const_script",
+                                      "const_script_syntaxes",
+                                      "c_compilers",
+                                      "cpp_compilers",
+                                      "assembler",
+                                      "label_uses",
+                                      "packages",
+                                      "example"}) {
     field(name);
   }
   end_line();
@@ -69,9 +83,8 @@ int main() {
     field("cpu");
     field(row.name);
     field(row.aliases);
-    field(syntaxes_of(record.cpu, Kind::units));
+    field(syntaxes_of(record.cpu, Kind::unit));
     field(syntaxes_of(record.cpu, Kind::plain));
-    field(syntaxes_of(record.cpu, Kind::const_units));
     field(std::to_string(row.size_bits));
     field(record.compiler);
     field(record.harness);
@@ -80,6 +93,9 @@ int main() {
     field(record.drivers);
     field(record.script);
     field(record.script_syntaxes);
+    field(syntaxes_of(record.cpu, Kind::constant));
+    field(record.const_script);
+    field(record.const_script_syntaxes);
     field(record.c_compilers);
     field(record.cpp_compilers.empty() ? record.c_compilers : record.cpp_compilers);
     field(record.assembler);

@@ -16,6 +16,7 @@
 #include "targets/units.hpp"
 #include "targets/units_const.hpp"
 #include "targets/units_const_hosted.hpp"
+#include "targets/units_const_small.hpp"
 #include "targets/units_m68k.hpp"
 
 namespace offsetdb {
@@ -193,6 +194,7 @@ inline constexpr CpuRow cpu_rows[] = {
      .words = x86_assembler_words,
      .size_bits = 16,
      .units = units::i8086_units,
+     .const_units = units::i8086_const_units,
      .listings = i8086_listings,
      .lacking = "only its plain listing, without --decoder, which MASM, TASM and emu8086 take",
      // bcc builds its C unit, and tells names apart by their first 64 characters.
@@ -211,6 +213,7 @@ inline constexpr CpuRow cpu_rows[] = {
      .registers = {.fixed = "a x y"},
      .size_bits = 16,
      .units = units::mos6502_units,
+     .const_units = units::mos6502_const_units,
      // cc65 keeps the first 64 characters of a name, so that longer ones no longer match the
      // assembler's.
      .c_tools = 0b0100,
@@ -221,6 +224,7 @@ inline constexpr CpuRow cpu_rows[] = {
      .registers = {.fixed = "a b c d e h l i r af bc de hl ix iy ixh ixl iyh iyl sp pc"},
      .size_bits = 16,
      .units = units::z80_units,
+     .const_units = units::z80_const_units,
      // sdcc writes "_" before a name and "__xinit__" before an initialised array's, for
      // sdasz80, which keeps 255 characters of a name.
      .c_tools = 0b1000,
@@ -232,6 +236,7 @@ inline constexpr CpuRow cpu_rows[] = {
      .registers = {.fixed = "x y z", .numbered = "r31"},
      .size_bits = 16,
      .units = units::avr_units,
+     .const_units = units::avr_const_units,
      .semicolon_separates = false},
     // Its GNU as on Linux wants '%' before a register, but m68k-elf's, with which Amiga, Atari ST
     // and Mega Drive programs are built, reads the bare names (--register-prefix-optional).
@@ -250,6 +255,7 @@ inline constexpr CpuRow cpu_rows[] = {
                       "dtt1 tt1 iacr1 dacr1 mbar2"},
      .size_bits = 32,
      .units = units::m68k_units,
+     .const_units = units::m68k_const_units,
      .gas_comment = '|'},
 };
 
