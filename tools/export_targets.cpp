@@ -47,14 +47,26 @@ std::string syntaxes_of(offsetdb::Cpu cpu, bool plain) {
   return list;
 }
 
+// The syntaxes the processor has a unit with read-only codes in, which --const writes.
+std::string const_syntaxes_of(offsetdb::Cpu cpu) {
+  std::string list;
+  for (const offsetdb::SyntaxRow& syntax : offsetdb::syntax_rows) {
+    if (offsetdb::supports_constant(cpu, syntax.syntax)) {
+      list.append(list.empty() ? "" : " ").append(syntax.name);
+    }
+  }
+  return list;
+}
+
 }  // namespace
 
 int main() {
   using offsetdb::row_of;
   for (const std::string_view name :
-       {"#cpu", "name", "aliases", "syntaxes", "listings", "size_bits", "compiler", "harness",
-        "run", "cxx_flags", "drivers", "script", "script_syntaxes", "c_compilers", "cpp_compilers",
-        "assembler", "label_uses", "packages", "example"}) {
+       {"#cpu",          "name",      "aliases",    "syntaxes",        "listings",
+        "const",         "size_bits", "compiler",   "harness",         "run",
+        "cxx_flags",     "drivers",   "script",     "script_syntaxes", "c_compilers",
+        "cpp_compilers", "assembler", "label_uses", "packages",        "example"}) {
     field(name);
   }
   end_line();
@@ -65,6 +77,7 @@ int main() {
     field(row.aliases);
     field(syntaxes_of(record.cpu, false));
     field(syntaxes_of(record.cpu, true));
+    field(const_syntaxes_of(record.cpu));
     field(std::to_string(row.size_bits));
     field(record.compiler);
     field(record.harness);
