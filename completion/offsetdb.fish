@@ -1,6 +1,7 @@
 # fish completion for offsetdb(1): the options, their values where there are few, and files.
 # The syntaxes and processors are asked of the program itself (--list-targets), so that after
-# --cpu only its syntaxes are offered for -s and after -s only the processors that have it.
+# --cpu only its syntaxes are offered for -s and after -s only the processors that have it; with
+# --decoder and --const, only those of the units --const writes.
 
 # Prints the value that the command line so far gives to --cpu (with argument cpu) or to -s.
 function __offsetdb_value
@@ -47,13 +48,18 @@ function __offsetdb_given
     return 1
 end
 
-# Prints the lines of --list-targets of the program being completed, each up to the ';' before
-# the syntaxes --const takes.
+# Prints the lines of --list-targets of the program being completed, each with the syntaxes of
+# its units, or after --decoder and --const, with those --const takes, which follow "; --const:".
 function __offsetdb_targets
     set -l program (commandline -opc)[1]
+    set -l units '$1$2'
+    set -l tokens (commandline -opc)
+    if contains -- --decoder $tokens; and contains -- --const $tokens
+        set units '$1$4'
+    end
     begin
         command $program --list-targets 2>/dev/null; or command offsetdb --list-targets 2>/dev/null
-    end | string replace -r -- ';.*' ''
+    end | string replace -r -- '^([^:]*:)([^;]*)(; --const:(.*))?$' $units
 end
 
 # Prints the syntaxes of the processor given (all without one), each with the processors that

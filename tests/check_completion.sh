@@ -3,8 +3,8 @@
 # as bash splits them (= is a word of its own), in a fresh directory with known files; and that
 # it offers exactly the syntaxes and processors that the program's --list-targets names, and
 # after a processor only its syntaxes, after a syntax only the processors that have it, the
-# syntaxes --const takes ("; --const: ...") being none of its words. The completion asks the
-# program it completes, found on the PATH.
+# syntaxes --const takes ("; --const: ...") being none of its words but the only ones after
+# --decoder and --const. The completion asks the program it completes, found on the PATH.
 #   check_completion.sh COMPLETION_FILE PROGRAM
 set -euo pipefail
 source "$1"
@@ -103,4 +103,11 @@ offers "c gas masm nasm sdas" -s ""
 offers "c gas masm nasm" --cpu amd64 -s ""
 offers "amd64 x86_64 z80" -s c --cpu ""
 offers "amd64 x86_64" -s nasm --cpu ""
+# With --decoder and --const, only the pairs --const takes.
+offers "c nasm" --decoder --const --cpu amd64 -s ""
+offers "c nasm" --const --cpu=x86_64 --decoder -s ""
+offers "amd64 x86_64" --decoder --const -s c --cpu ""
+offers "" --decoder --const -s sdas --cpu ""
+offers "" --decoder --const --cpu z80 -s ""
+offers "c sdas" --const --cpu z80 -s ""
 echo "bash completion: as expected"

@@ -3,8 +3,8 @@
 # command lines, in a fresh directory with known files; and that it offers exactly the syntaxes
 # and processors that the program's --list-targets names, and after a processor only its
 # syntaxes, after a syntax only the processors that have it, each value described, the syntaxes
-# --const takes ("; --const: ...") being none of its words. The completion asks the program it
-# completes, found on the PATH.
+# --const takes ("; --const: ...") being none of its words but the only ones after --decoder and
+# --const. The completion asks the program it completes, found on the PATH.
 #   check_fish_completion.sh COMPLETION_FILE PROGRAM
 set -eu
 completion=$(realpath "$1")
@@ -120,4 +120,12 @@ offers "c gas masm nasm" "offsetdb --cpu amd64 -s "
 offers "amd64 x86_64 z80" "offsetdb -s c --cpu "
 described "$(printf 'amd64\tSame as x86_64, with masm nasm gas c\nx86_64\tProcessor with masm nasm gas c')" \
   "offsetdb -s nasm --cpu "
+# With --decoder and --const, only the pairs --const takes.
+offers "c nasm" "offsetdb --decoder --const --cpu amd64 -s "
+offers "amd64 x86_64" "offsetdb --const --decoder -s c --cpu "
+offers "" "offsetdb --decoder --const -s sdas --cpu "
+offers "" "offsetdb --decoder --const --cpu z80 -s "
+offers "c sdas" "offsetdb --const --cpu z80 -s "
+described "$(printf 'amd64\tSame as x86_64, with nasm c\nx86_64\tProcessor with nasm c')" \
+  "offsetdb --decoder --const -s nasm --cpu "
 echo "fish completion: as expected"

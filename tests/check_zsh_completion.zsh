@@ -4,8 +4,8 @@
 # files, and every match the completion adds is written down as zsh adds it. The syntaxes and
 # processors offered must be exactly those the program's --list-targets names, and after a
 # processor only its syntaxes, after a syntax only the processors that have it, the syntaxes
-# --const takes ("; --const: ...") being none of its words. The completion asks the program it
-# completes, found on the PATH.
+# --const takes ("; --const: ...") being none of its words but the only ones after --decoder and
+# --const. The completion asks the program it completes, found on the PATH.
 #   check_zsh_completion.zsh COMPLETION_DIRECTORY PROGRAM
 emulate -L zsh
 setopt err_exit
@@ -100,4 +100,10 @@ zpty -w shell "path=($work/stub \$path); rehash"
 offers "c gas masm nasm sdas" "offsetdb -s "
 offers "c gas masm nasm" "offsetdb --cpu amd64 -s "
 offers "amd64 x86_64 z80" "offsetdb -s c --cpu="
+# With --decoder and --const, only the pairs --const takes.
+offers "c nasm" "offsetdb --decoder --const --cpu amd64 -s "
+offers "amd64 x86_64" "offsetdb --const --decoder -s c --cpu="
+offers "" "offsetdb --decoder --const -s sdas --cpu="
+offers "" "offsetdb --decoder --const --cpu z80 -s "
+offers "c sdas" "offsetdb --const --cpu z80 -s "
 print "zsh completion: as expected"
