@@ -9,8 +9,9 @@
 # processor's or one the README lists under "Where to read on"; every option of --help has an
 # item in the manual page and a row in the README, and every row there is an option of --help;
 # every processor that --list-targets says takes --const has its row in the table of docs/units.md's
-# "--const", and takes it only in syntaxes of its units; and every link between the README and the
-# pages leads to a file and a heading that are there.
+# "--const", and takes it only in syntaxes of its units; the reason the program gives for a pair
+# that does not take it, where it gives one, is in the manual page's --const item; and every link
+# between the README and the pages leads to a file and a heading that are there.
 # (The completions are checked against it by their own tests, in their own shells.)
 #   check_targets.sh PROGRAM SOURCE_DIR
 set -eu
@@ -140,6 +141,23 @@ while IFS= read -r line; do
   units=" $(printf '%s\n' "${line%%;*}" | sed 's/^[^:]*://') "
   for syntax in ${line#*; --const:}; do
     case $units in *" $syntax "*) ;; *) fail "$cpu takes --const in $syntax, which it has no unit in" ;; esac
+  done
+done < "$work/targets"
+unroff < "$source_dir/man/offsetdb.1" | sed -n '/^\.B --const$/,/^\.TP$/p' | sed 's/^\.[A-Z]* //' |
+  tr '\n' ' ' > "$work/const-item"
+[ -s "$work/const-item" ] || fail "the manual page has no item for --const"
+while IFS= read -r line; do
+  cpu=${line%%[ :]*}
+  case $line in *'; --const:'*) taken=" ${line#*; --const:} " ;; *) taken=' ' ;; esac
+  for syntax in $(printf '%s\n' "${line%%;*}" | sed 's/^[^:]*://'); do
+    case $taken in *" $syntax "*) continue ;; esac
+    reason=$("$program" --cpu="$cpu" -s "$syntax" --decoder --const -o /dev/null /dev/null 2>&1 |
+      sed -n "1s/^offsetdb: processor '[^']*' has no --const unit in [^:]*: \(.*\)/\1/p" |
+      sed 's/: write .* instead$//')
+    [ -z "$reason" ] || case $(cat "$work/const-item") in
+      *"$reason"*) ;;
+      *) fail "the manual page's --const item does not say why $cpu has none in $syntax: $reason" ;;
+    esac
   done
 done < "$work/targets"
 
