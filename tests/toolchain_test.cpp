@@ -182,9 +182,8 @@ TEST(listing_test, every_syntax_has_a_tool_that_reads_it) {
   }
 }
 
-// True when a script proves the processor's units of syntax, as its tool record says: the
-// 8086's under dosbox and SPIM's under spim (check_dos_mips.sh), the 8-bit machines' with their
-// own tools and simulators (check_8bit.sh).
+// True when a script proves the processor's units of syntax, as its tool record says (its
+// script and script_syntaxes), under an emulator or simulator of its own.
 bool proven_by_script(const ToolRecord& record, std::string_view syntax) {
   const std::vector<std::string> syntaxes = words_of(record.script_syntaxes);
   return std::find(syntaxes.begin(), syntaxes.end(), syntax) != syntaxes.end();
@@ -201,21 +200,20 @@ struct Build {
 
 Build build_for(const Processor& processor, const std::string& syntax) {
   // MASM's and nasm's units are x86's alone: 64-bit for x86-64, else 32-bit.
-  const bool x86_64 = row_of(*cpu_named(processor.cpu)).size_bits == 64;
+  const bool wide = row_of(*cpu_named(processor.cpu)).size_bits == 64;
   if (syntax == "masm") {
     // An object converted from COFF has no .note.GNU-stack: the stack is marked by hand.
-    return {
-        {"sh", "-c",
-         std::string("cp {dir}/unit {dir}/unit.asm && llvm-ml-14 ") + (x86_64 ? "-m64" : "-m32") +
-             " /c /Fo{dir}/unit.obj {dir}/unit.asm > /dev/null && objcopy -O " +
-             (x86_64 ? "elf64-x86-64" : "elf32-i386") + " {dir}/unit.obj {dir}/unit.o"},
-        "llvm-ml-14",
-        {x86_64 ? "-DMICROSOFT_X64" : "-DDECORATED", "-z", "noexecstack"},
-        false,
-        x86_64 ? "microsoft_x64" : ""};
+    return {{"sh", "-c",
+             std::string("cp {dir}/unit {dir}/unit.asm && llvm-ml-14 ") + (wide ? "-m64" : "-m32") +
+                 " /c /Fo{dir}/unit.obj {dir}/unit.asm > /dev/null && objcopy -O " +
+                 (wide ? "elf64-x86-64" : "elf32-i386") + " {dir}/unit.obj {dir}/unit.o"},
+            "llvm-ml-14",
+            {wide ? "-DMICROSOFT_X64" : "-DDECORATED", "-z", "noexecstack"},
+            false,
+            wide ? "microsoft_x64" : ""};
   }
   if (syntax == "nasm") {
-    return {{"nasm", "-f", x86_64 ? "elf64" : "elf32", "-w+all", "-Werror", "-o", "{dir}/unit.o",
+    return {{"nasm", "-f", wide ? "elf64" : "elf32", "-w+all", "-Werror", "-o", "{dir}/unit.o",
              "{dir}/unit"},
             "nasm",
             {},
@@ -300,8 +298,8 @@ TEST(decoder_test, pairs_left_to_the_script_are_the_programs) {
 
 class decoder_test : public ::testing::TestWithParam<Pairing> {};
 
-// --fatal-warnings: a unit that left the stack executable would make ld warn (the aarch64 and
-// riscv64 linkers never do, hence the look at the object too).
+// --fatal-warnings: a unit that left the stack executable would make ld warn (some processors'
+// linkers never do, hence the look at the object too).
 TEST_P(decoder_test, linked_routine_keeps_what_it_must_and_turns_the_codes_back_into_the_text) {
   const Processor* known = processor_named(GetParam().cpu);
   ASSERT_NE(known, nullptr) << "no tools known for processor " << GetParam().cpu;

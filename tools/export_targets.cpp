@@ -47,14 +47,25 @@ std::string syntaxes_of(offsetdb::Cpu cpu, bool plain) {
   return list;
 }
 
+// The C++ compiler and its flags that compile the processor's C unit as C++, where g++ is one
+// of its C tools.
+std::string cxx_of(const offsetdb::ToolRecord& record, const offsetdb::CpuRow& row) {
+  constexpr unsigned gxx_tool = 0b10;
+  if (!record.cxx_compiler.empty() || (row.c_tools & gxx_tool) == 0) {
+    return std::string(record.cxx_compiler);
+  }
+  return "g++ -std=c++20" + (record.cxx_flags.empty() ? "" : " " + std::string(record.cxx_flags));
+}
+
 }  // namespace
 
 int main() {
   using offsetdb::row_of;
   for (const std::string_view name :
-       {"#cpu", "name", "aliases", "syntaxes", "listings", "size_bits", "compiler", "harness",
-        "run", "cxx_flags", "drivers", "script", "script_syntaxes", "c_compilers", "cpp_compilers",
-        "assembler", "label_uses", "packages", "example"}) {
+       {"#cpu",      "name",     "aliases",         "syntaxes",    "listings",
+        "size_bits", "compiler", "harness",         "run",         "cxx_flags",
+        "drivers",   "script",   "script_syntaxes", "c_compilers", "cpp_compilers",
+        "cxx",       "gnu_as",   "label_uses",      "packages",    "example"}) {
     field(name);
   }
   end_line();
@@ -75,7 +86,8 @@ int main() {
     field(record.script_syntaxes);
     field(record.c_compilers);
     field(record.cpp_compilers.empty() ? record.c_compilers : record.cpp_compilers);
-    field(record.assembler);
+    field(cxx_of(record, row));
+    field(record.gnu_as);
     field(record.label_uses);
     field(record.packages);
     field(record.example);

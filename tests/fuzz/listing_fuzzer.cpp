@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       having[having_count++] = row.cpu;
     }
   }
-  const Cpu cpu = having_count == 0 ? Cpu::x86_64 : having[(size > 1 ? data[1] : 0) % having_count];
+  const Cpu cpu = having_count == 0 ? default_cpu : having[(size > 1 ? data[1] : 0) % having_count];
   const ListingStyle style{"L", 1 + static_cast<std::uint32_t>(data[0]) / 64, syntax,
                            data[0] % 2 == 1, cpu};
   ListingWriter writer(style);
