@@ -11,7 +11,7 @@
 # C: every macro that the standard headers define and the compilers predefine (as their own
 # words, whatever they expand to), and every name under which an array fails to compile after
 # all the standard headers the compiler has, in each mode of c_modes: the compiler's default,
-# strict C (and C89 for cc65 and sdcc) and C++ (C++20; avr-g++'s C++17). The candidates are the
+# strict C (and C89 for cc65 and sdcc) and C++ (its tool record's cxx). The candidates are the
 # identifiers of the preprocessed headers, and for cc65 and sdcc, which have keywords of their
 # own, every word of the compiler's strings. A name is marked with the processors whose compilers refused it, a
 # bit each in the order of c_cpus, and with its kind and the bits of the tools (1 gcc, of
@@ -19,7 +19,8 @@
 # GNU as kept as .S: gcc -c runs the C preprocessor first, so every name that the processor's
 # C compilers predefine (-dM -E of assembler-with-cpp) and every standard macro that does not
 # pass through to the object as a label is refused for gas, marked with the processors of
-# cpp_cpus it holds for.
+# cpp_cpus it holds for: for each member of the processor's family that its tool record names
+# (family_flags: the 68000's, -m68040's mc68040 among them), a union.
 set -euo pipefail
 # shellcheck source=tools/reserved_tables.sh
 . "$(dirname "$0")/reserved_tables.sh"
@@ -173,15 +174,23 @@ standard_macros=(__FILE__ __LINE__ __DATE__ __TIME__ __TIMESTAMP__ __COUNTER__ _
 for ((p = 0; p < ${#cpp_cpus[@]}; ++p)); do
   cpu=${cpp_cpus[p]}
   "$program" -s gas --cpu="$cpu" -n "$placeholder" --decoder -o "$work/unit_$cpu.S" "$work/text"
+  # Each member of the processor's family that its unit assembles for, or the default alone.
+  read -r -a family < <(rows name family_flags | awk -F '\t' -v cpu="$cpu" '$1 == cpu { print $2 }')
+  [ "${#family[@]}" -gt 0 ] || family=("")
   while read -r compiler; do
-    "$compiler" -dM -E -x assembler-with-cpp /dev/null | awk '{ sub(/\(.*/, "", $2); print $2 }'
-    for macro in "${standard_macros[@]}"; do
-      dir=$(mktemp -d "$work/cpp.XXXXXX")
-      sed "s/$placeholder/$macro/g" "$work/unit_$cpu.S" > "$dir/unit.S"
-      if ! "$compiler" -c -o "$dir/unit.o" "$dir/unit.S" 2> /dev/null ||
-        ! nm "$dir/unit.o" | grep -qE " $macro\$"; then
-        echo "$macro"
-      fi
+    for member in "${family[@]}"; do
+      # shellcheck disable=SC2086  # no flag where the default is the only one
+      "$compiler" $member -dM -E -x assembler-with-cpp /dev/null |
+        awk '{ sub(/\(.*/, "", $2); print $2 }'
+      for macro in "${standard_macros[@]}"; do
+        dir=$(mktemp -d "$work/cpp.XXXXXX")
+        sed "s/$placeholder/$macro/g" "$work/unit_$cpu.S" > "$dir/unit.S"
+        # shellcheck disable=SC2086
+        if ! "$compiler" $member -c -o "$dir/unit.o" "$dir/unit.S" 2> /dev/null ||
+          ! nm "$dir/unit.o" | grep -qE " $macro\$"; then
+          echo "$macro"
+        fi
+      done
     done
   done < <(cpp_compilers "$cpu") | sort -u | sed "s/\$/ $((1 << p))/" >> "$work/cpp_tagged"
 done

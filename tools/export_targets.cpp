@@ -62,10 +62,11 @@ std::string cxx_of(const offsetdb::ToolRecord& record, const offsetdb::CpuRow& r
 int main() {
   using offsetdb::row_of;
   for (const std::string_view name :
-       {"#cpu",      "name",     "aliases",         "syntaxes",    "listings",
-        "size_bits", "compiler", "harness",         "run",         "cxx_flags",
-        "drivers",   "script",   "script_syntaxes", "c_compilers", "cpp_compilers",
-        "cxx",       "gnu_as",   "label_uses",      "packages",    "example"}) {
+       {"#cpu",      "name",     "aliases",         "syntaxes",     "listings",
+        "size_bits", "compiler", "harness",         "run",          "cxx_flags",
+        "drivers",   "script",   "script_syntaxes", "c_compilers",  "cpp_compilers",
+        "cxx",       "gnu_as",   "label_uses",      "family_flags", "packages",
+        "example"}) {
     field(name);
   }
   end_line();
@@ -89,6 +90,7 @@ int main() {
     field(cxx_of(record, row));
     field(record.gnu_as);
     field(record.label_uses);
+    field(record.family_flags);
     field(record.packages);
     field(record.example);
     end_line();

@@ -37,6 +37,10 @@ struct ToolRecord {
   /// names come from nowhere else.
   std::string_view gnu_as{};
   std::string_view label_uses{};
+  /// The flags of each member of its family that its GNU as unit assembles for, by its GNU as
+  /// and through its compilers as a .S, whose predefined macros it refuses for each of them;
+  /// empty where the compilers' default is the only one.
+  std::string_view family_flags{};
   std::string_view packages{};  ///< The Debian packages of its tools, which .ci/run installs.
   std::string_view example{};   ///< Its example program under examples/.
 };
@@ -151,6 +155,8 @@ inline constexpr ToolRecord tool_records[] = {
      .drivers = "-static",
      .c_compilers = "m68k-linux-gnu-gcc",
      .gnu_as = "m68k-linux-gnu-as",
+     // ColdFire lacks the routine's add.b to memory, addq.b and dbra.
+     .family_flags = "-m68000 -m68010 -m68020 -m68030 -m68040 -m68060 -mcpu32 -m68332",
      .packages = "gcc-m68k-linux-gnu libc6-dev-m68k-cross qemu-user",
      .example = "m68k/hello.s"},
 };
