@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "cli/quoted_name.hpp"
+#include "cli/target_messages.hpp"
 #include "common/console.hpp"
 #include "common/decimal.hpp"
 #include "common/fd_io.hpp"
@@ -60,6 +61,15 @@ constexpr std::string_view listing_name_views[] = {
     "a SPIM listing", "a ca65 listing", "an sdas listing"};
 static_assert(std::size(listing_name_views) == syntax_count, "a syntax's listing has no name");
 constexpr auto listing_names = pack_texts<listing_name_views>();
+
+// Why a ';' after GNU as data is refused where the processor is unknown, from the rows.
+constexpr auto semicolon_reading = make_text([](TextSink& sink) {
+  sink.put("data after ';', which GNU as takes for the end of a statement on ");
+  target_messages::put_gas_families(sink, true);
+  sink.put(", and for a comment on ");
+  target_messages::put_gas_families(sink, false);
+  sink.put(": name the processor with --cpu, or put the data on a line of its own");
+});
 
 // "; it reads as an sdas listing: try -s sdas, or leave -s out", what reads the text.
 void write_hint(ConsoleOutput& errors, const ReadHint& hint) noexcept {
@@ -133,10 +143,7 @@ void report_read_error(std::string_view name, const ReadError& error, std::strin
       break;
     case ReadFault::semicolon:
       write_place(errors, name, error.line, error.column);
-      errors.write(
-          "data after ';', which GNU as takes for the end of a statement on x86, ARM, AArch64, "
-          "RISC-V, MIPS and the 68000, and for a comment on the AVR: name the processor with "
-          "--cpu, or put the data on a line of its own");
+      errors.write(view_of(semicolon_reading));
       break;
   }
   errors.write("\n");
