@@ -15,7 +15,6 @@
 #include <string_view>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -627,7 +626,9 @@ void remove_file(const char* path) noexcept {
 void fill_random(void* data, std::size_t size) noexcept {
   auto* next = static_cast<char*>(data);
   while (size > 0) {
-    const ssize_t got = getrandom(next, size, 0);
+    // The system call itself: libc's wrapper lies apart from all else of libc a save runs, and
+    // calling it would map 64 KiB more of libc.
+    const long got = syscall(SYS_getrandom, next, size, 0);
     if (got < 0 && errno != EINTR) {
       return;  // the names then repeat, and an exclusive create still keeps them safe
     }

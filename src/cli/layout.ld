@@ -1,0 +1,50 @@
+/* The program's layout on ELF systems: what a dialogue and its save never run or read (the
+   batch modes, the reader, the diagnostics and the targets' messages) is kept in segments of
+   its own, a page of nothing between them and the rest. The kernel maps up to 64 KiB around
+   each page a program reads, but never past the end of its segment: a run then counts only the
+   segments it reads, not the rare code and constants laid between what it uses.
+   A comdat section (an inline function's code, a template's table) stays where it is, since
+   any room may use the copy the linker keeps; so do the cold parts of a file not named here,
+   which an error on a dialogue's path runs. The files are named by the objects CMake makes. */
+SECTIONS
+{
+  . = ALIGN(CONSTANT(MAXPAGESIZE)) + CONSTANT(MAXPAGESIZE);
+  .text.offsetdb_rare :
+  {
+    *batch.cpp.o(.text .text.unlikely .text.startup)
+    *diagnostics.cpp.o(.text .text.unlikely .text.startup)
+    *listing_reader.cpp.o(.text .text.unlikely .text.startup)
+    *assembler_grammar.cpp.o(.text .text.unlikely .text.startup)
+    *assembler_program.cpp.o(.text .text.unlikely .text.startup)
+    *assembler_values.cpp.o(.text .text.unlikely .text.startup)
+    *c_grammar.cpp.o(.text .text.unlikely .text.startup)
+    *grammar_detector.cpp.o(.text .text.unlikely .text.startup)
+    *value_blocks.cpp.o(.text .text.unlikely .text.startup)
+    *value_blocks_avx2.cpp.o(.text .text.unlikely .text.startup)
+    *targets.cpp.o(.text .text.unlikely .text.startup)
+  }
+  . = ALIGN(CONSTANT(MAXPAGESIZE)) + CONSTANT(MAXPAGESIZE);
+}
+INSERT BEFORE .text;
+
+SECTIONS
+{
+  . = ALIGN(CONSTANT(MAXPAGESIZE)) + CONSTANT(MAXPAGESIZE);
+  .rodata.offsetdb_rare :
+  {
+    *batch.cpp.o(.rodata .rodata.str* .rodata.cst*)
+    *diagnostics.cpp.o(.rodata .rodata.str* .rodata.cst*)
+    *listing_reader.cpp.o(.rodata .rodata.str* .rodata.cst*)
+    *assembler_grammar.cpp.o(.rodata .rodata.str* .rodata.cst*)
+    *assembler_program.cpp.o(.rodata .rodata.str* .rodata.cst*)
+    *assembler_values.cpp.o(.rodata .rodata.str* .rodata.cst*)
+    *c_grammar.cpp.o(.rodata .rodata.str* .rodata.cst*)
+    *grammar_detector.cpp.o(.rodata .rodata.str* .rodata.cst*)
+    *value_blocks.cpp.o(.rodata .rodata.str* .rodata.cst*)
+    *value_blocks_avx2.cpp.o(.rodata .rodata.str* .rodata.cst*)
+    *targets.cpp.o(.rodata .rodata.str* .rodata.cst*)
+    *(.rodata._ZN8offsetdb15target_messages*)
+  }
+  . = ALIGN(CONSTANT(MAXPAGESIZE)) + CONSTANT(MAXPAGESIZE);
+}
+INSERT AFTER .fini;
