@@ -25,25 +25,25 @@ SECTIONS
   }
   . = ALIGN(CONSTANT(MAXPAGESIZE)) + CONSTANT(MAXPAGESIZE);
 }
-INSERT BEFORE .text;
+INSERT BEFORE .init;
 
 SECTIONS
 {
   . = ALIGN(CONSTANT(MAXPAGESIZE)) + CONSTANT(MAXPAGESIZE);
   .rodata.offsetdb_rare :
   {
-    *batch.cpp.o(.rodata .rodata.str* .rodata.cst*)
-    *diagnostics.cpp.o(.rodata .rodata.str* .rodata.cst*)
-    *listing_reader.cpp.o(.rodata .rodata.str* .rodata.cst*)
-    *assembler_grammar.cpp.o(.rodata .rodata.str* .rodata.cst*)
-    *assembler_program.cpp.o(.rodata .rodata.str* .rodata.cst*)
-    *assembler_values.cpp.o(.rodata .rodata.str* .rodata.cst*)
-    *c_grammar.cpp.o(.rodata .rodata.str* .rodata.cst*)
-    *grammar_detector.cpp.o(.rodata .rodata.str* .rodata.cst*)
-    *value_blocks.cpp.o(.rodata .rodata.str* .rodata.cst*)
-    *value_blocks_avx2.cpp.o(.rodata .rodata.str* .rodata.cst*)
-    *targets.cpp.o(.rodata .rodata.str* .rodata.cst*)
-    *(.rodata._ZN8offsetdb15target_messages*)
+    *batch.cpp.o(.rodata .rodata.str* .rodata.cst* .rodata._ZN8offsetdb*)
+    *diagnostics.cpp.o(.rodata .rodata.str* .rodata.cst* .rodata._ZN8offsetdb*)
+    *listing_reader.cpp.o(.rodata .rodata.str* .rodata.cst* .rodata._ZN8offsetdb*)
+    *assembler_grammar.cpp.o(.rodata .rodata.str* .rodata.cst* .rodata._ZN8offsetdb*)
+    *assembler_program.cpp.o(.rodata .rodata.str* .rodata.cst* .rodata._ZN8offsetdb*)
+    *assembler_values.cpp.o(.rodata .rodata.str* .rodata.cst* .rodata._ZN8offsetdb*)
+    *c_grammar.cpp.o(.rodata .rodata.str* .rodata.cst* .rodata._ZN8offsetdb*)
+    *grammar_detector.cpp.o(.rodata .rodata.str* .rodata.cst* .rodata._ZN8offsetdb*)
+    *value_blocks.cpp.o(.rodata .rodata.str* .rodata.cst* .rodata._ZN8offsetdb*)
+    *value_blocks_avx2.cpp.o(.rodata .rodata.str* .rodata.cst* .rodata._ZN8offsetdb*)
+    *targets.cpp.o(.rodata .rodata.str* .rodata.cst* .rodata._ZN8offsetdb*)
+    *(.rodata._ZN8offsetdb15target_messages* .rodata.offsetdb_rare)
   }
   . = ALIGN(CONSTANT(MAXPAGESIZE)) + CONSTANT(MAXPAGESIZE);
 }

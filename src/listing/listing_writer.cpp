@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "common/decimal.hpp"
+#include "common/rare.hpp"
 #include "encoding/offset_code.hpp"
 #include "targets/packed_text.hpp"
 
@@ -229,22 +230,24 @@ constexpr UnitTexts unit_texts = [] {
   return texts;
 }();
 static_assert(unit_texts_size < 65536, "the units' offsets are 16-bit");
+// Apart: a plain listing, a dialogue's, has a unit of no text.
+OFFSETDB_RARE constexpr std::array<char, unit_texts_size> unit_text = unit_texts.text;
+constexpr std::array<PlacedUnit, unit_count> placed_units = unit_texts.units;
 
 const PlacedUnit& placed_unit(const ListingStyle& style) noexcept {
   const UnitKind kind = unit_kind(style);
   if (kind == UnitKind::plain) {
-    return unit_texts.units[index_of(style.syntax)];
+    return placed_units[index_of(style.syntax)];
   }
   const std::size_t kind_index = kind == UnitKind::to_buffer ? 1 : 0;
-  return unit_texts
-      .units[syntax_count +
-             (static_cast<std::size_t>(style.cpu) * decoder_kinds.size() + kind_index) *
-                 syntax_count +
-             index_of(style.syntax)];
+  return placed_units[syntax_count +
+                      (static_cast<std::size_t>(style.cpu) * decoder_kinds.size() + kind_index) *
+                          syntax_count +
+                      index_of(style.syntax)];
 }
 
 std::string_view text_of(TextPlace span) noexcept {
-  return {unit_texts.text.data() + span.start, span.size};
+  return {unit_text.data() + span.start, span.size};
 }
 
 // The most bytes a text of the layout or unit expands to, with the longest label and count.
