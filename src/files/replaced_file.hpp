@@ -30,7 +30,7 @@ class ReplacedFile {
  public:
   // The paths' room is left as it is: clearing 8 KiB for each save would cost more than the
   // save's own work.
-  ReplacedFile() noexcept {}
+  ReplacedFile() noexcept = default;
   ReplacedFile(const ReplacedFile&) = delete;
   ReplacedFile& operator=(const ReplacedFile&) = delete;
   ~ReplacedFile() { abandon(); }
