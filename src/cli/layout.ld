@@ -5,7 +5,9 @@
    segments it reads, not the rare code and constants laid between what it uses.
    A comdat section (an inline function's code, a template's table) stays where it is, since
    any room may use the copy the linker keeps; so do the cold parts of a file not named here,
-   which an error on a dialogue's path runs. The files are named by the objects CMake makes. */
+   which an error on a dialogue's path runs, and a rare file's small numeric constants, which
+   the batch modes' loops read: a few bytes read there would map a whole segment's pages. The
+   files are named by the objects CMake makes. */
 SECTIONS
 {
   . = ALIGN(CONSTANT(MAXPAGESIZE)) + CONSTANT(MAXPAGESIZE);
@@ -32,17 +34,17 @@ SECTIONS
   . = ALIGN(CONSTANT(MAXPAGESIZE)) + CONSTANT(MAXPAGESIZE);
   .rodata.offsetdb_rare :
   {
-    *batch.cpp.o(.rodata .rodata.str* .rodata.cst* .rodata._ZN8offsetdb*)
-    *diagnostics.cpp.o(.rodata .rodata.str* .rodata.cst* .rodata._ZN8offsetdb*)
-    *listing_reader.cpp.o(.rodata .rodata.str* .rodata.cst* .rodata._ZN8offsetdb*)
-    *assembler_grammar.cpp.o(.rodata .rodata.str* .rodata.cst* .rodata._ZN8offsetdb*)
-    *assembler_program.cpp.o(.rodata .rodata.str* .rodata.cst* .rodata._ZN8offsetdb*)
-    *assembler_values.cpp.o(.rodata .rodata.str* .rodata.cst* .rodata._ZN8offsetdb*)
-    *c_grammar.cpp.o(.rodata .rodata.str* .rodata.cst* .rodata._ZN8offsetdb*)
-    *grammar_detector.cpp.o(.rodata .rodata.str* .rodata.cst* .rodata._ZN8offsetdb*)
-    *value_blocks.cpp.o(.rodata .rodata.str* .rodata.cst* .rodata._ZN8offsetdb*)
-    *value_blocks_avx2.cpp.o(.rodata .rodata.str* .rodata.cst* .rodata._ZN8offsetdb*)
-    *targets.cpp.o(.rodata .rodata.str* .rodata.cst* .rodata._ZN8offsetdb*)
+    *batch.cpp.o(.rodata .rodata.str* .rodata._ZN8offsetdb*)
+    *diagnostics.cpp.o(.rodata .rodata.str* .rodata._ZN8offsetdb*)
+    *listing_reader.cpp.o(.rodata .rodata.str* .rodata._ZN8offsetdb*)
+    *assembler_grammar.cpp.o(.rodata .rodata.str* .rodata._ZN8offsetdb*)
+    *assembler_program.cpp.o(.rodata .rodata.str* .rodata._ZN8offsetdb*)
+    *assembler_values.cpp.o(.rodata .rodata.str* .rodata._ZN8offsetdb*)
+    *c_grammar.cpp.o(.rodata .rodata.str* .rodata._ZN8offsetdb*)
+    *grammar_detector.cpp.o(.rodata .rodata.str* .rodata._ZN8offsetdb*)
+    *value_blocks.cpp.o(.rodata .rodata.str* .rodata._ZN8offsetdb*)
+    *value_blocks_avx2.cpp.o(.rodata .rodata.str* .rodata._ZN8offsetdb*)
+    *targets.cpp.o(.rodata .rodata.str* .rodata._ZN8offsetdb*)
     *(.rodata._ZN8offsetdb15target_messages* .rodata.offsetdb_rare)
   }
   . = ALIGN(CONSTANT(MAXPAGESIZE)) + CONSTANT(MAXPAGESIZE);
