@@ -205,7 +205,8 @@ struct UnitTexts {
   std::array<PlacedUnit, unit_count> units;
 };
 
-constexpr UnitTexts unit_texts = [] {
+// Apart, but for the units' places (below): a plain listing, a dialogue's, has a unit of no text.
+OFFSETDB_RARE constexpr UnitTexts unit_texts = [] {
   UnitTexts texts{};
   std::size_t at = 0;
   const auto place = [&texts, &at](const Pieces& pieces) {
@@ -230,8 +231,6 @@ constexpr UnitTexts unit_texts = [] {
   return texts;
 }();
 static_assert(unit_texts_size < 65536, "the units' offsets are 16-bit");
-// Apart: a plain listing, a dialogue's, has a unit of no text.
-OFFSETDB_RARE constexpr std::array<char, unit_texts_size> unit_text = unit_texts.text;
 constexpr std::array<PlacedUnit, unit_count> placed_units = unit_texts.units;
 
 const PlacedUnit& placed_unit(const ListingStyle& style) noexcept {
@@ -247,7 +246,7 @@ const PlacedUnit& placed_unit(const ListingStyle& style) noexcept {
 }
 
 std::string_view text_of(TextPlace span) noexcept {
-  return {unit_text.data() + span.start, span.size};
+  return {unit_texts.text.data() + span.start, span.size};
 }
 
 // The most bytes a text of the layout or unit expands to, with the longest label and count.
