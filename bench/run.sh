@@ -7,18 +7,19 @@
 # of the program at start-up). Exits 1 when offsetdb is past 1.45x the floor in instructions,
 # 1.15x the saving program in memory, or 100 relocations.
 #
-# The peak memory of a run is the median of 21, not the least: the kernel counts a process's
-# pages per processor and adds a processor's count to the total only once it reaches 32 pages,
-# so a run's peak is short by what was left on each processor it ran on, and now and then a
-# run of the C program is 136 KiB short. The least of many runs would compare such a run with
-# a whole one of offsetdb.
+# The peak memory is the median of 21 runs, each held to one processor: the kernel counts a
+# process's pages per processor and adds a processor's count to the total only once it reaches
+# 32 pages, so a run's peak is short by what was left on each processor it ran on, and a run of
+# the C program that moves between processors is 136 KiB short, on a busy machine one run in
+# two. The least of many runs, or runs free to move, would compare such a run with a whole one
+# of offsetdb.
 #
 #   bench/run.sh [path/to/offsetdb]     (default: build/release/offsetdb)
 set -euo pipefail
 
 program=$(realpath "${1:-build/release/offsetdb}")
 source "$(dirname "$0")/common.sh"
-bench_setup valgrind readelf
+bench_setup valgrind readelf taskset
 # Every printable character but "@", in turn, then the answer and the two closing Enters.
 awk 'BEGIN { for (i = 0; i < 1999; ++i) { c = 33 + i % 94; if (c == 64) c = 35; printf "%c", c }
              printf "@y\n\n" }' >input
@@ -45,12 +46,14 @@ cc -O2 -o save save.c
 floor_instructions=$(instructions ./floor)
 program_instructions=$(instructions "$program")
 # median_kib INPUT COMMAND...: the median peak of 21 runs, in KiB, each reading INPUT from its
-# start, without address space randomisation (see peak_kib in common.sh).
+# start, on the first processor this script may use and without address space randomisation
+# (see peak_kib in common.sh).
+cpu=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
 median_kib() {
   local input=$1
   shift
   for _ in $(seq 21); do
-    setarch -R /usr/bin/time -f %M "$@" <"$input" 2>&1 >/dev/null | tail -n 1
+    taskset -c "$cpu" setarch -R /usr/bin/time -f %M "$@" <"$input" 2>&1 >/dev/null | tail -n 1
   done | sort -n | sed -n 11p
 }
 floor_kib=$(median_kib /dev/null ./floor)
