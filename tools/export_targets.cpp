@@ -56,7 +56,11 @@ std::string cxx_of(const offsetdb::ToolRecord& record, const offsetdb::CpuRow& r
   if (!record.cxx_compiler.empty() || (row.c_tools & gxx_tool) == 0) {
     return std::string(record.cxx_compiler);
   }
-  return "g++ -std=c++20" + (record.cxx_flags.empty() ? "" : " " + std::string(record.cxx_flags));
+  std::string command = "g++ -std=c++20";
+  if (!record.cxx_flags.empty()) {
+    command.append(" ").append(record.cxx_flags);
+  }
+  return command;
 }
 
 }  // namespace
