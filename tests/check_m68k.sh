@@ -185,8 +185,11 @@ for length in 0 1 255 256 257 1999 5000 65536 65537; do
   done
 done
 
-# Once: the accesses, the mutants the proof must catch, the figures.
-head -c 5000 /dev/urandom > text
+# Once: the accesses, the mutants the proof must catch, the figures. The text ends in a known
+# byte: a routine that leaves its last byte in d2 must not meet the harness's pattern there by
+# chance (its low byte 0xb3), one run in 256.
+head -c 4999 /dev/urandom > text
+printf '\n' >> text
 "$program" --cpu=m68k -s gas --decoder -n Msg -o unit.s text
 m68k-linux-gnu-as -m68000 -o as.o unit.s && link_free free as.o
 check "gas: Msg_decode touches the codes a byte at a time" byte_accesses_only as.o Msg_decode
