@@ -155,7 +155,13 @@ TEST(options_test, usage_errors_name_the_problem) {
       {{"--d=1"}, "option '--d' is ambiguous; possibilities: '--decoder' '--decode'"},
       {{"--=x"},
        "option '--' is ambiguous; possibilities: '--output' '--label' '--per-line' '--syntax' "
-       "'--decoder' '--cpu' '--decode' '--help' '--version' '--list-targets'"},
+       "'--decoder' '--const' '--cpu' '--decode' '--help' '--version' '--list-targets'"},
+      {{"-s", "nasm", "--const", "in"},
+       "--const with syntax 'nasm' needs --decoder: a plain listing names no section to make "
+       "read-only"},
+      {{"--cpu=mips", "-s", "spim", "--decoder", "--const", "in"},
+       "processor 'mips' has no --const unit in SPIM: SPIM has no read-only segment"},
+      {{"-d", "--const"}, "--const shapes a listing; it does not apply to --decode"},
       {{"-o", ""}, "invalid file name '' for --output: name the FILE to save to"},
       {{"--output=", "in"},
        "invalid file name '' for --output: name a FILE to write, or - for standard output"},

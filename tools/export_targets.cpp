@@ -41,7 +41,7 @@ std::string syntaxes_of(offsetdb::Cpu cpu, bool plain) {
     if (plain
             ? offsetdb::reads_listing(cpu, syntax.syntax) && !offsetdb::supports(cpu, syntax.syntax)
             : offsetdb::supports(cpu, syntax.syntax)) {
-      list += (list.empty() ? "" : " ") + std::string(syntax.name);
+      list.append(list.empty() ? "" : " ").append(syntax.name);
     }
   }
   return list;

@@ -19,6 +19,7 @@ enum LongOnly : int {
   help_option = 256,
   version_option,
   decoder_option,
+  const_option,
   cpu_option,
   list_targets_option
 };
@@ -31,6 +32,7 @@ constexpr option long_options[] = {
     {"per-line", required_argument, nullptr, 'c'},
     {"syntax", required_argument, nullptr, 's'},
     {"decoder", no_argument, nullptr, decoder_option},
+    {"const", no_argument, nullptr, const_option},
     {"cpu", required_argument, nullptr, cpu_option},
     {"decode", no_argument, nullptr, 'd'},
     {"help", no_argument, nullptr, help_option},
@@ -167,6 +169,22 @@ Possibilities long_options_starting(std::string_view prefix) noexcept {
 
 // getopt_long's '?' or ':' told apart: a long option advances optind past its element, a letter
 // in the middle of a cluster such as -xd does not.
+// What --const cannot make: a plain assembler listing, which names no section its codes could lie
+// in read-only, and a unit the pair lacks.
+std::optional<Options> constant_error(const ListingStyle& style) noexcept {
+  if (!style.decoder && !has_const_listing(style.syntax)) {
+    return usage_error("--const with syntax ", name_of(style.syntax),
+                       " needs --decoder: a plain listing names no section to make read-only");
+  }
+  if (style.decoder && !supports_constant(style.cpu, style.syntax)) {
+    return usage_error(
+        "processor ", name_of(style.cpu),
+        target_messages::missing_constant[static_cast<std::size_t>(style.cpu) * syntax_count +
+                                          static_cast<std::size_t>(style.syntax)]);
+  }
+  return std::nullopt;
+}
+
 Options option_error(int found, int before, char* argv[]) noexcept {
   const std::string_view element = optind > before ? argv[optind - 1] : "";
   if (!element.starts_with("--")) {
@@ -251,6 +269,9 @@ Options parse_options(int argc, char* argv[]) noexcept {
         options.style.decoder = true;
         listing_option = true;
         break;
+      case const_option:
+        options.style.constant = true;
+        break;
       case cpu_option: {
         const std::optional<Cpu> cpu = cpu_named(optarg);
         if (!cpu) {
@@ -296,13 +317,16 @@ Options parse_options(int argc, char* argv[]) noexcept {
                                               static_cast<std::size_t>(options.style.syntax)]
             : target_messages::missing_default_syntax[cpu]);
   }
+  if (options.mode != Mode::decode && options.style.constant) {
+    if (std::optional<Options> refused = constant_error(options.style)) {
+      return *refused;
+    }
+  }
   // A pair whose tools take shorter names than the program, less what the listing or unit adds
   // to the label, takes a shorter label: the 32-bit MASM unit's "_NAME_decode" in MASM's 247,
   // cc65's C names in its 64.
-  if (const std::size_t limit = (static_cast<std::size_t>(options.style.cpu) * syntax_count +
-                                 static_cast<std::size_t>(options.style.syntax)) *
-                                    2 +
-                                (options.style.decoder ? 1 : 0);
+  if (const std::size_t limit =
+          label_limit_index(options.style.cpu, options.style.syntax, unit_kind(options.style));
       options.mode != Mode::decode && options.style.label.size() > label_limits[limit]) {
     return usage_error("invalid label ", options.style.label,
                        target_messages::label_limit_texts[limit]);
@@ -317,6 +341,9 @@ Options parse_options(int argc, char* argv[]) noexcept {
     }
   }
   if (options.mode == Mode::decode) {
+    if (options.style.constant) {
+      return usage_error("--const shapes a listing; it does not apply to --decode");
+    }
     if (listing_option) {
       return usage_error("--per-line and --decoder shape a listing; they do not apply to --decode");
     }
@@ -390,6 +417,10 @@ constexpr auto usage = make_text([](TextSink& sink) {
       "                         back into the text\n");
   target_messages::put_wrapped(sink, "      --cpu=NAME       ", 25, view_of(cpu_paragraph));
   sink.put(
+      "      --const          put the codes in read-only memory: a C listing's array\n"
+      "                         const, a unit's codes in a read-only section, with the\n"
+      "                         routine NAME_decode_to that writes the text into a\n"
+      "                         buffer of the caller's instead\n"
       "  -d, --decode         read a listing from FILE and write its bytes\n"
       "      --list-targets   show the processors and the syntaxes of each, and exit\n"
       "      --help           show this help and exit\n"

@@ -208,15 +208,43 @@ inline constexpr auto missing_syntax =
       }
     });
 
+/// For each processor and syntax in their order, what it says when --const asks for a unit the
+/// pair lacks: " has no --const unit in SPIM: SPIM has no read-only segment"; empty where it has
+/// the unit.
+inline constexpr auto missing_constant =
+    make_texts<cpu_count * syntax_count>([](TextSink& sink, std::size_t i) {
+      const CpuRow& cpu = cpu_rows[i / syntax_count];
+      const SyntaxRow& syntax = syntax_rows[i % syntax_count];
+      if (find_unit(cpu, syntax.syntax, UnitKind::to_buffer)) {
+        return;
+      }
+      sink.put(" has no --const unit in ");
+      sink.put(syntax.title);
+      if (!syntax.const_lacking.empty()) {
+        sink.put(": ");
+        sink.put(syntax.const_lacking);
+      }
+      unsigned others = 0;
+      for (const Unit& unit : cpu.const_units) {
+        others |= 1U << static_cast<unsigned>(unit.syntax);
+      }
+      if (others != 0) {
+        sink.put(": write ");
+        put_syntaxes(sink, others, "-s ");
+        sink.put(" instead");
+      }
+    });
+
 /// Why a label is too long, in the order of label_limits: empty where the limit is the program's
 /// own, else ": at most 57 characters in a ca65 unit for 6502: cc65 takes names of at most 64
 /// characters, and the unit's longest name is NAME_decode".
 inline constexpr auto label_limit_texts =
-    make_texts<cpu_count * syntax_count * 2>([](TextSink& sink, std::size_t i) {
-      const CpuRow& cpu = cpu_rows[i / 2 / syntax_count];
-      const SyntaxRow& syntax = syntax_rows[i / 2 % syntax_count];
-      const bool unit = i % 2 != 0;
-      const LabelLimit limit = label_limit(cpu, syntax, unit);
+    make_texts<cpu_count * syntax_count * unit_kind_count>([](TextSink& sink, std::size_t i) {
+      const CpuRow& cpu = cpu_rows[i / unit_kind_count / syntax_count];
+      const SyntaxRow& syntax = syntax_rows[i / unit_kind_count % syntax_count];
+      const auto kind = static_cast<UnitKind>(i % unit_kind_count);
+      const bool unit = kind != UnitKind::plain;
+      const LabelLimit limit = label_limit(cpu, syntax, kind);
       if (limit.tool.empty()) {
         return;
       }

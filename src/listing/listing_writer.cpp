@@ -59,16 +59,17 @@ constexpr auto code_forms = [] {
   return forms;
 }();
 
-// The layouts' texts as the writer reads them, six a syntax in the order of Syntax.
-constexpr std::size_t layout_fields = 6;
+// The layouts' texts as the writer reads them, seven a syntax in the order of Syntax: the
+// layout's six, then what makes the data read-only.
+constexpr std::size_t layout_fields = 7;
 
 constexpr auto layout_views = [] {
   std::array<std::string_view, syntax_count * layout_fields> views{};
   for (std::size_t i = 0; i < syntax_count; ++i) {
     const Layout& layout = syntax_rows[i].layout;
-    const std::array<std::string_view, layout_fields> fields = {layout.head,      layout.empty,
-                                                                layout.separator, layout.line_break,
-                                                                layout.tail,      layout.full_tail};
+    const std::array<std::string_view, layout_fields> fields = {
+        layout.head, layout.empty,     layout.separator,           layout.line_break,
+        layout.tail, layout.full_tail, syntax_rows[i].const_prefix};
     std::copy(fields.begin(), fields.end(),
               views.begin() + static_cast<std::ptrdiff_t>(i * layout_fields));
   }
@@ -97,13 +98,18 @@ Layout layout_of(Syntax syntax) noexcept {
           .unsigned_codes = layout_flags[i][1]};
 }
 
+std::string_view const_prefix_of(const ListingStyle& style) noexcept {
+  return style.constant ? layout_texts[static_cast<std::size_t>(style.syntax) * layout_fields + 6]
+                        : std::string_view{};
+}
+
 constexpr std::size_t index_of(Syntax syntax) noexcept {
   return static_cast<std::size_t>(syntax);
 }
 
 // The units as the program carries them: their texts one after the other, and where each
 // one's text before and after the data and its decoration lie in them, the plain units first,
-// one a syntax, then the decoder units by processor and syntax. Offsets rather than pointers,
+// one a syntax, then the decoder units by processor, kind and syntax. Offsets rather than pointers,
 // so that nothing in them needs relocating when the program starts.
 struct PlacedUnit {
   TextPlace before;
@@ -111,7 +117,10 @@ struct PlacedUnit {
   TextPlace decoration;  // what the data's label begins with, before the label
 };
 
-constexpr std::size_t unit_count = syntax_count + cpu_count * syntax_count;
+// The decoder units' kinds, in the order the units are placed.
+constexpr std::array<UnitKind, 2> decoder_kinds = {UnitKind::in_place, UnitKind::to_buffer};
+
+constexpr std::size_t unit_count = syntax_count + cpu_count * decoder_kinds.size() * syntax_count;
 
 // A processor's pair without a unit: supports() keeps the writer from it.
 constexpr Unit no_unit = {Syntax::masm, {}, {}, ""};
@@ -120,8 +129,10 @@ constexpr Unit unit_source(std::size_t index) noexcept {
   if (index < syntax_count) {
     return {syntax_rows[index].syntax, {}, syntax_rows[index].plain_after, ""};
   }
-  const CpuRow& cpu = cpu_rows[(index - syntax_count) / syntax_count];
-  return find_unit(cpu, static_cast<Syntax>((index - syntax_count) % syntax_count))
+  const std::size_t decoder = index - syntax_count;
+  const CpuRow& cpu = cpu_rows[decoder / (decoder_kinds.size() * syntax_count)];
+  return find_unit(cpu, static_cast<Syntax>(decoder % syntax_count),
+                   decoder_kinds[decoder / syntax_count % decoder_kinds.size()])
       .value_or(no_unit);
 }
 
@@ -168,14 +179,23 @@ constexpr std::size_t unit_texts_size = [] {
   return size;
 }();
 
+// Calls visit with every decoder unit of every processor.
+template <typename Visit>
+constexpr void for_each_unit(Visit visit) noexcept {
+  for (const CpuRow& cpu : cpu_rows) {
+    for (const std::span<const Unit> units : {cpu.units, cpu.const_units}) {
+      for (const Unit& unit : units) {
+        visit(unit);
+      }
+    }
+  }
+}
+
 // The longest decoration of any unit.
 constexpr std::size_t max_decoration = [] {
   std::size_t longest = 0;
-  for (const CpuRow& cpu : cpu_rows) {
-    for (const Unit& unit : cpu.units) {
-      longest = std::max(longest, unit.decoration.size());
-    }
-  }
+  for_each_unit(
+      [&longest](const Unit& unit) { longest = std::max(longest, unit.decoration.size()); });
   return longest;
 }();
 
@@ -211,10 +231,16 @@ constexpr UnitTexts unit_texts = [] {
 static_assert(unit_texts_size < 65536, "the units' offsets are 16-bit");
 
 const PlacedUnit& placed_unit(const ListingStyle& style) noexcept {
+  const UnitKind kind = unit_kind(style);
+  if (kind == UnitKind::plain) {
+    return unit_texts.units[index_of(style.syntax)];
+  }
+  const std::size_t kind_index = kind == UnitKind::to_buffer ? 1 : 0;
   return unit_texts
-      .units[style.decoder ? syntax_count + static_cast<std::size_t>(style.cpu) * syntax_count +
-                                 index_of(style.syntax)
-                           : index_of(style.syntax)];
+      .units[syntax_count +
+             (static_cast<std::size_t>(style.cpu) * decoder_kinds.size() + kind_index) *
+                 syntax_count +
+             index_of(style.syntax)];
 }
 
 std::string_view text_of(TextPlace span) noexcept {
@@ -244,20 +270,20 @@ constexpr std::size_t expanded_bound(const Pieces& pieces) noexcept {
 
 constexpr bool units_fit(std::size_t start_room, std::size_t head_room,
                          std::size_t finish_room) noexcept {
-  for (const CpuRow& cpu : cpu_rows) {
-    for (const Unit& unit : cpu.units) {
-      const Layout& layout = row_of(unit.syntax).layout;
-      const std::size_t finish =
-          expanded_bound(layout.empty) + expanded_bound(layout.full_tail) +
-          std::max(expanded_bound(row_of(unit.syntax).plain_after), expanded_bound(unit.after));
-      if (expanded_bound(unit.before) + expanded_bound(layout.head) > start_room ||
-          expanded_bound(layout.head) + expanded_bound(layout.line_break) + 8 > head_room ||
-          finish > finish_room || layout.separator.size() > 3) {
-        return false;
-      }
-    }
-  }
-  return true;
+  bool fit = true;
+  for_each_unit([&](const Unit& unit) {
+    const SyntaxRow& syntax = row_of(unit.syntax);
+    const Layout& layout = syntax.layout;
+    const std::size_t head = syntax.const_prefix.size() + expanded_bound(layout.head);
+    const std::size_t finish =
+        syntax.const_prefix.size() + expanded_bound(layout.empty) +
+        expanded_bound(layout.full_tail) +
+        std::max(expanded_bound(syntax.plain_after), expanded_bound(unit.after));
+    fit = fit && expanded_bound(unit.before) + head <= start_room &&
+          head + expanded_bound(layout.line_break) + 8 <= head_room && finish <= finish_room &&
+          layout.separator.size() <= 3;
+  });
+  return fit;
 }
 
 // Copies text with its fields filled in: the label, after decoration, and the count.
@@ -288,7 +314,8 @@ ListingWriter::ListingWriter(const ListingStyle& style) noexcept
       layout_(layout_of(style.syntax)),
       first_(&code_forms[first_of_syntax[index_of(style.syntax)]]),
       next_(&code_forms[next_of_syntax[index_of(style.syntax)]]),
-      decoration_(text_of(placed_unit(style).decoration)) {
+      decoration_(text_of(placed_unit(style).decoration)),
+      const_prefix_(const_prefix_of(style)) {
   static_assert(units_fit(max_start_size, max_head_size, max_finish_size),
                 "a layout or unit outgrows the room its callers make");
 }
@@ -297,7 +324,7 @@ char* ListingWriter::start(char* out) const noexcept {
   out = expand(text_of(placed_unit(style_).before), {}, style_, 0, out);
   // A head that is the whole listing of an empty text too need not wait for a code.
   if (layout_.head_is_empty) {
-    out = expand(layout_.head, decoration_, style_, 0, out);
+    out = data_start(layout_.head, out);
   }
   return out;
 }
@@ -308,7 +335,7 @@ char* ListingWriter::put(const unsigned char* codes, std::size_t count, char* ou
   while (count > 0) {
     if (count_ == 0 || on_line_ == style_.per_line) {
       if (count_ == 0 && !layout.head_is_empty) {
-        out = expand(layout.head, decoration_, style_, 0, out);
+        out = data_start(layout.head, out);
       } else if (count_ != 0) {
         out = std::copy(layout.line_break.begin(), layout.line_break.end(), out);
       }
@@ -329,11 +356,16 @@ char* ListingWriter::put(const unsigned char* codes, std::size_t count, char* ou
   return out;
 }
 
+char* ListingWriter::data_start(std::string_view head, char* out) const noexcept {
+  out = std::copy(const_prefix_.begin(), const_prefix_.end(), out);
+  return expand(head, decoration_, style_, 0, out);
+}
+
 char* ListingWriter::finish(char* out) const noexcept {
   const Layout& layout = layout_;
   if (count_ == 0) {
     if (!layout.head_is_empty) {
-      out = expand(layout.empty, decoration_, style_, 0, out);
+      out = data_start(layout.empty, out);
     }
   } else {
     out = expand(on_line_ == style_.per_line ? layout.full_tail : layout.tail, decoration_, style_,

@@ -61,13 +61,17 @@ class ListingWriter {
  private:
   static constexpr std::size_t max_head_size = 512;
 
+  // Writes what makes the data read-only, if it is to be, then the data's first text, head.
+  char* data_start(std::string_view head, char* out) const noexcept;
+
   ListingStyle style_;
-  Layout layout_;                // made from packed texts: a table of layouts would be relocated
-  const PackedForms* first_;     // the forms of a code that begins a line
-  const PackedForms* next_;      // the forms of a code that follows another on its line
-  std::string_view decoration_;  // what the data's label begins with, before style_.label
-  std::uint64_t count_ = 0;      // codes written
-  std::uint32_t on_line_ = 0;    // codes on the current line
+  Layout layout_;                  // made from packed texts: a table of layouts would be relocated
+  const PackedForms* first_;       // the forms of a code that begins a line
+  const PackedForms* next_;        // the forms of a code that follows another on its line
+  std::string_view decoration_;    // what the data's label begins with, before style_.label
+  std::string_view const_prefix_;  // before the data's first text: C's "const ", or nothing
+  std::uint64_t count_ = 0;        // codes written
+  std::uint32_t on_line_ = 0;      // codes on the current line
 };
 
 }  // namespace offsetdb

@@ -95,15 +95,15 @@ constexpr NameForm longest_form(const Pieces& pieces, NameForm longest) noexcept
   return longest;
 }
 
-/// The longest name a listing (unit false) or a decoder unit makes of the label, in syntax for
-/// cpu.
-constexpr NameForm longest_name(const CpuRow& cpu, const SyntaxRow& syntax, bool unit) noexcept {
-  if (!unit) {
+/// The longest name a listing or a decoder unit of kind makes of the label, in syntax for cpu.
+constexpr NameForm longest_name(const CpuRow& cpu, const SyntaxRow& syntax,
+                                UnitKind kind) noexcept {
+  if (kind == UnitKind::plain) {
     NameForm longest = longest_form(syntax.layout.head, {});
     longest = longest_form(syntax.layout.empty, longest);
     return longest_form(syntax.plain_after, longest);
   }
-  const std::optional<Unit> found = find_unit(cpu, syntax.syntax);
+  const std::optional<Unit> found = find_unit(cpu, syntax.syntax, kind);
   if (!found) {
     return {};
   }
@@ -122,10 +122,12 @@ struct LabelLimit {
   NameForm form{};
 };
 
-/// The longest label of a listing (unit false) or decoder unit in syntax for cpu: as long as its
+/// The longest label of a listing or decoder unit of kind in syntax for cpu: as long as its
 /// syntax's tools take its longest name, and, where the processor's C compiler has a limit, as
-/// its C names, the C unit's, for a C listing or any unit, which C calls.
-constexpr LabelLimit label_limit(const CpuRow& cpu, const SyntaxRow& syntax, bool unit) noexcept {
+/// its C names, the C unit's of the same kind, for a C listing or any unit, which C calls.
+constexpr LabelLimit label_limit(const CpuRow& cpu, const SyntaxRow& syntax,
+                                 UnitKind kind) noexcept {
+  const bool unit = kind != UnitKind::plain;
   LabelLimit limit;
   const auto lower = [&limit](std::size_t tool_limit, std::string_view tool, NameForm form) {
     if (tool_limit != 0 && tool_limit - std::min(tool_limit, form.extra()) < limit.length) {
@@ -135,13 +137,14 @@ constexpr LabelLimit label_limit(const CpuRow& cpu, const SyntaxRow& syntax, boo
   lower(syntax.name_limit,
         syntax.limit_tool < 0 ? syntax.title
                               : tool_of(syntax, static_cast<std::size_t>(syntax.limit_tool)),
-        longest_name(cpu, syntax, unit));
+        longest_name(cpu, syntax, kind));
   const bool in_c = syntax.syntax == Syntax::c;
   // The processor's own C compiler: the first of its C tools.
   const std::string_view compiler =
       tool_of(row_of(Syntax::c), static_cast<std::size_t>(std::countr_zero(cpu.c_tools)));
-  if (in_c || (unit && cpu.units_called_from_c && find_unit(cpu, syntax.syntax))) {
-    lower(cpu.c_name_limit, compiler, longest_name(cpu, row_of(Syntax::c), unit || !in_c));
+  if (in_c || (unit && cpu.units_called_from_c && find_unit(cpu, syntax.syntax, kind))) {
+    lower(cpu.c_name_limit, compiler,
+          longest_name(cpu, row_of(Syntax::c), unit || in_c ? kind : UnitKind::in_place));
   }
   if (in_c) {
     lower(cpu.c_data_limit, compiler, {});
@@ -150,16 +153,25 @@ constexpr LabelLimit label_limit(const CpuRow& cpu, const SyntaxRow& syntax, boo
 }
 
 /// The longest label for each processor and syntax in their order, of a listing and then of a
-/// decoder unit, two a pair.
+/// decoder unit of each kind, three a pair in the order of UnitKind.
 inline constexpr auto label_limits = [] {
-  std::array<std::uint8_t, cpu_count * syntax_count * 2> limits{};
+  std::array<std::uint8_t, cpu_count * syntax_count * unit_kind_count> limits{};
   for (std::size_t i = 0; i < limits.size(); ++i) {
-    limits[i] = static_cast<std::uint8_t>(
-        label_limit(cpu_rows[i / 2 / syntax_count], syntax_rows[i / 2 % syntax_count], i % 2 != 0)
-            .length);
+    limits[i] =
+        static_cast<std::uint8_t>(label_limit(cpu_rows[i / unit_kind_count / syntax_count],
+                                              syntax_rows[i / unit_kind_count % syntax_count],
+                                              static_cast<UnitKind>(i % unit_kind_count))
+                                      .length);
   }
   return limits;
 }();
+
+/// Where the limit of the label of a listing of kind in syntax for cpu lies in label_limits.
+constexpr std::size_t label_limit_index(Cpu cpu, Syntax syntax, UnitKind kind) noexcept {
+  return (static_cast<std::size_t>(cpu) * syntax_count + static_cast<std::size_t>(syntax)) *
+             unit_kind_count +
+         static_cast<std::size_t>(kind);
+}
 static_assert(max_label_length < 256, "the limits are 8-bit");
 
 /// The most codes a processor's unit holds: as many as its NAME_len counts.

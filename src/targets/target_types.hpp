@@ -122,6 +122,11 @@ struct SyntaxRow {
   /// thousands of characters.
   unsigned name_limit = 0;
   std::int8_t limit_tool = -1;
+  /// What makes its data read-only, before the head: C's "const". The assemblers' units name a
+  /// section instead.
+  std::string_view const_prefix{};
+  /// Why no processor has a unit with read-only codes in it, where none has.
+  std::string_view const_lacking{};
 };
 
 /// The tool of bit in a syntax's tools, separated by commas; empty past the last. Without substr,
@@ -141,6 +146,12 @@ constexpr std::string_view tool_of(const SyntaxRow& row, std::size_t bit) noexce
 
 /// The most tools a syntax's table marks, a bit each: the assemblers' four, C's five.
 inline constexpr std::size_t max_tools = 5;
+
+/// What a listing holds around its codes: their number alone, the routine that decodes them in
+/// place, or, the codes in read-only memory, the routine that decodes them into the caller's
+/// buffer.
+enum class UnitKind : std::uint8_t { plain, in_place, to_buffer };
+inline constexpr std::size_t unit_kind_count = 3;
 
 /// A decoder unit of one syntax: the text before the data and after it, and what the names it
 /// gives the data and routine begin with (the decoration the platform's C gives them).
@@ -172,6 +183,10 @@ struct CpuRow {
   std::string_view words{};  ///< The other words its assemblers reserve, blank-separated.
   unsigned size_bits = 64;   ///< The width of size_t, and of NAME_len: 16, 32 or 64.
   std::span<const Unit> units{};
+  /// Its units whose codes lie in read-only memory, with the routine NAME_decode_to, which
+  /// decodes them into a buffer of the caller's; one a syntax at most, in the order of the
+  /// syntaxes.
+  std::span<const Unit> const_units{};
   /// The syntaxes its tools read that it has no unit in: the plain listing only.
   std::span<const Syntax> listings{};
   std::string_view lacking{};  ///< Why its tools lack the syntaxes it has no unit in, if not plain.

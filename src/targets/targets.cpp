@@ -158,6 +158,17 @@ constexpr auto syntax_sets_of(bool listings) noexcept {
 constexpr auto syntax_sets = syntax_sets_of(false);
 constexpr auto listing_sets = syntax_sets_of(true);
 
+// Each processor's syntaxes with a unit whose codes lie in read-only memory.
+constexpr auto constant_sets = [] {
+  std::array<std::uint32_t, cpu_count> sets{};
+  for (std::size_t i = 0; i < cpu_count; ++i) {
+    for (const Unit& unit : cpu_rows[i].const_units) {
+      sets[i] |= 1U << static_cast<unsigned>(unit.syntax);
+    }
+  }
+  return sets;
+}();
+
 // Each processor's reserved texts, in the order of register_fields.
 enum RegisterField : std::size_t { fixed, numbered, any_numbered, sized, size_letters, words };
 constexpr std::size_t register_fields = 6;
@@ -378,6 +389,21 @@ char gas_comment(Cpu cpu) noexcept {
 
 bool supports(Cpu cpu, Syntax syntax) noexcept {
   return (syntax_sets[static_cast<std::size_t>(cpu)] >> static_cast<unsigned>(syntax) & 1U) != 0;
+}
+
+bool has_const_listing(Syntax syntax) noexcept {
+  constexpr std::uint32_t syntaxes = [] {
+    std::uint32_t set = 0;
+    for (const SyntaxRow& row : syntax_rows) {
+      set |= row.const_prefix.empty() ? 0U : 1U << static_cast<unsigned>(row.syntax);
+    }
+    return set;
+  }();
+  return (syntaxes >> static_cast<unsigned>(syntax) & 1U) != 0;
+}
+
+bool supports_constant(Cpu cpu, Syntax syntax) noexcept {
+  return (constant_sets[static_cast<std::size_t>(cpu)] >> static_cast<unsigned>(syntax) & 1U) != 0;
 }
 
 bool reads_listing(Cpu cpu, Syntax syntax) noexcept {

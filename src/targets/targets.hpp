@@ -14,6 +14,7 @@
 #include "targets/layouts.hpp"
 #include "targets/target_types.hpp"
 #include "targets/units.hpp"
+#include "targets/units_const.hpp"
 #include "targets/units_m68k.hpp"
 
 namespace offsetdb {
@@ -86,7 +87,8 @@ inline constexpr SyntaxRow syntax_rows[] = {
                   .keywords = c_keywords,
                   .implementation_names = true,
                   .per_processor = true},
-     .tools = "gcc,g++,cc65,sdcc,bcc"},
+     .tools = "gcc,g++,cc65,sdcc,bcc",
+     .const_prefix = "const "},
     // SPIM reads GNU as' data as it is. Its names are case-sensitive, and a register, written
     // with '$', is no label's name.
     {.syntax = Syntax::spim,
@@ -95,7 +97,8 @@ inline constexpr SyntaxRow syntax_rows[] = {
      .title = "SPIM",
      .layout = byte_lines,
      .reserved = {.table = ReservedTable::spim, .as_written = true},
-     .tools = "spim"},
+     .tools = "spim",
+     .const_lacking = "SPIM has no read-only segment"},
     {.syntax = Syntax::ca65,
      .name = "ca65",
      .forms = &ca65_forms,
@@ -263,10 +266,15 @@ constexpr const CpuRow& row_of(Cpu cpu) noexcept {
   return cpu_rows[static_cast<std::size_t>(cpu)];
 }
 
-/// The processor's unit in syntax, or nothing when its tools lack the syntax. A copy rather than
-/// a pointer: GCC's sanitizers make a comparison of a row's address with null no constant.
-constexpr std::optional<Unit> find_unit(const CpuRow& cpu, Syntax syntax) noexcept {
-  for (const Unit& unit : cpu.units) {
+/// The processor's unit of kind in syntax, or nothing when it has none (and for a plain
+/// listing). A copy rather than a pointer: GCC's sanitizers make a comparison of a row's address
+/// with null no constant.
+constexpr std::optional<Unit> find_unit(const CpuRow& cpu, Syntax syntax,
+                                        UnitKind kind = UnitKind::in_place) noexcept {
+  const std::span<const Unit> units = kind == UnitKind::in_place    ? cpu.units
+                                      : kind == UnitKind::to_buffer ? cpu.const_units
+                                                                    : std::span<const Unit>{};
+  for (const Unit& unit : units) {
     if (unit.syntax == syntax) {
       return unit;
     }
@@ -316,9 +324,17 @@ constexpr bool rows_are_complete() noexcept {
         cpu.units.empty() || (cpu.size_bits != 16 && cpu.size_bits != 32 && cpu.size_bits != 64)) {
       return false;
     }
-    // Units in the order of the syntaxes, one a syntax at most.
+    // Units in the order of the syntaxes, one a syntax at most; a unit with read-only codes
+    // only where an in-place one is, or where the syntax says why none can be.
     for (std::size_t u = 1; u < cpu.units.size(); ++u) {
       if (cpu.units[u - 1].syntax >= cpu.units[u].syntax) {
+        return false;
+      }
+    }
+    for (std::size_t u = 0; u < cpu.const_units.size(); ++u) {
+      if ((u > 0 && cpu.const_units[u - 1].syntax >= cpu.const_units[u].syntax) ||
+          !find_unit(cpu, cpu.const_units[u].syntax) ||
+          !row_of(cpu.const_units[u].syntax).const_lacking.empty()) {
         return false;
       }
     }
@@ -403,6 +419,13 @@ static_assert(detail::names_are_distinct(), "two targets share a name");
 
 /// True when the processor has a decoder unit in syntax.
 [[nodiscard]] bool supports(Cpu cpu, Syntax syntax) noexcept;
+
+/// True when a plain listing in syntax can make its data read-only by its own words, as C's
+/// const does; the assemblers' need a unit's section.
+[[nodiscard]] bool has_const_listing(Syntax syntax) noexcept;
+
+/// True when the processor has a unit in syntax whose codes lie in read-only memory.
+[[nodiscard]] bool supports_constant(Cpu cpu, Syntax syntax) noexcept;
 
 /// True when the processor's tools read a listing in syntax: a syntax it has a unit in, or one
 /// its row lists for the plain listing alone.

@@ -1,6 +1,7 @@
-/* checked_call(routine, codes, length) calls routine(codes, length) with a known value in
-   every register AAPCS tells a routine to keep (r4-r11, d8-d15), and returns 0 when they and
-   the stack pointer come back unchanged, 1 when any changed. A32 code, callable from Thumb. */
+/* checked_call(routine, a, b, c) calls routine(a, b, c) with a known value in every register
+   AAPCS tells a routine to keep (r4-r11, d8-d15), and returns 0 when they and the stack
+   pointer come back unchanged, 1 when any changed. A routine of two arguments, such as
+   NAME_decode(codes, length), ignores the third. A32 code, callable from Thumb. */
         .syntax unified
         .arm
         .fpu    vfpv3-d16
@@ -43,16 +44,17 @@
 checked_call:
         push    {r4-r11, lr}
         vpush   {d8-d15}
-        sub     sp, sp, #20             /* 9 words and 8 doublewords: the stack 8-aligned */
-        str     sp, [sp, #12]           /* the stack pointer the routine must return with */
-        stm     sp, {r0-r2}
+        sub     sp, sp, #20             /* 9 words, 8 doublewords and 5 words: 8-aligned */
+        str     sp, [sp, #16]           /* the stack pointer the routine must return with */
+        stm     sp, {r0-r3}
         each_vector load_vector
         each_general load
         ldr     r0, [sp, #4]
         ldr     r1, [sp, #8]
+        ldr     r2, [sp, #12]
         ldr     r12, [sp]
         blx     r12
-        ldr     r1, [sp, #12]
+        ldr     r1, [sp, #16]
         cmp     r1, sp
         movne   r0, #1
         moveq   r0, #0

@@ -1,6 +1,7 @@
-/* checked_call(routine, codes, length) calls routine(codes, length) with a known value in
-   every register AAPCS64 tells a routine to keep (x19-x29, d8-d15), and returns 0 when they
-   and the stack pointer come back unchanged, 1 when any changed. */
+/* checked_call(routine, a, b, c) calls routine(a, b, c) with a known value in every register
+   AAPCS64 tells a routine to keep (x19-x29, d8-d15), and returns 0 when they and the stack
+   pointer come back unchanged, 1 when any changed. A routine of two arguments, such as
+   NAME_decode(codes, length), ignores the third. */
         .macro  each_general, what
         .irp    n, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29
         \what   x\n, 0x0101010101010101 * \n
@@ -52,6 +53,7 @@ checked_call:
         mov     x9, x0
         mov     x0, x1
         mov     x1, x2
+        mov     x2, x3
         str     x9, [sp, #168]
         each_vector load_vector
         each_general load

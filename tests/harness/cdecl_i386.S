@@ -1,6 +1,7 @@
-/* checked_call(routine, codes, length) calls the cdecl routine(codes, length) with a known
-   value in every register cdecl tells a routine to keep (ebx, esi, edi, ebp), and returns 0
-   when they and the stack pointer come back unchanged, 1 when any changed. */
+/* checked_call(routine, first, second, third) calls the cdecl routine(first, second, third)
+   with a known value in every register cdecl tells a routine to keep (ebx, esi, edi, ebp), and
+   returns 0 when they and the stack pointer come back unchanged, 1 when any changed. A routine
+   of two arguments (NAME_decode) is called so too: it never looks at the third. */
         .macro  each, what
         .set    pattern, 0x01010101
         .irp    reg, ebx, esi, edi, ebp
@@ -25,20 +26,20 @@ checked_call:
         pushl   %\reg
         .endr
         /* 4 saved registers and the return address: 20 bytes above esp, and a 16-aligned call */
-        subl    $12, %esp
-        movl    %esp, 8(%esp)           /* the stack pointer the routine must return with */
-        movl    32(%esp), %eax          /* routine */
-        movl    36(%esp), %ecx
-        movl    %ecx, (%esp)            /* codes */
-        movl    40(%esp), %ecx
-        movl    %ecx, 4(%esp)           /* length */
+        subl    $28, %esp
+        movl    %esp, 12(%esp)          /* the stack pointer the routine must return with */
+        movl    48(%esp), %eax          /* routine */
+        .irp    at, 0, 4, 8             /* its arguments */
+        movl    52+\at(%esp), %ecx
+        movl    %ecx, \at(%esp)
+        .endr
         each    load
         call    *%eax
         xorl    %eax, %eax
-        cmpl    8(%esp), %esp
+        cmpl    12(%esp), %esp
         setne   %al
         each    compare
-        addl    $12, %esp
+        addl    $28, %esp
         .irp    reg, ebp, edi, esi, ebx
         popl    %\reg
         .endr

@@ -1,7 +1,8 @@
-/* checked_call(routine, codes, length), called from System V code, calls the Microsoft x64
-   routine(codes, length) with a known value in every register that convention tells a routine
-   to keep (rbx, rbp, rdi, rsi, r12-r15, xmm6-xmm15), and returns 0 when they and the stack
-   pointer come back unchanged, 1 when any changed. */
+/* checked_call(routine, first, second, third), called from System V code, calls the Microsoft
+   x64 routine(first, second, third) with a known value in every register that convention tells
+   a routine to keep (rbx, rbp, rdi, rsi, r12-r15, xmm6-xmm15), and returns 0 when they and the
+   stack pointer come back unchanged, 1 when any changed. A routine of two arguments
+   (NAME_decode) is called so too: it never looks at the third. */
 #include "x86_64_patterns.inc"
         .macro  each_general, what
         .set    pattern, 0x0101010101010101
@@ -43,6 +44,7 @@ checked_call:
         movq    %rdi, %rax
         movq    %rsi, 48(%rsp)
         movq    %rdx, 32(%rsp)
+        movq    %rcx, %r8               /* before the patterns, which rcx carries */
         each_vector load_vector
         each_general load
         movq    48(%rsp), %rcx

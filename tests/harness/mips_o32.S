@@ -1,9 +1,9 @@
-/* checked_call(routine, codes, length) calls routine(codes, length) with a known value in
-   every register the MIPS o32 convention tells a routine to keep ($s0-$s7, $gp, $fp and the
-   doubles $f20-$f30), and returns 0 when they and the stack pointer come back unchanged, 1
-   when any changed. Debian's o32 is FPXX, which allows only even registers as doubles: they
-   are saved, loaded and compared with sdc1 and ldc1, by way of 8-aligned tables. Either byte
-   order. */
+/* checked_call(routine, a, b, c) calls routine(a, b, c) with a known value in every register
+   the MIPS o32 convention tells a routine to keep ($s0-$s7, $gp, $fp and the doubles
+   $f20-$f30), and returns 0 when they and the stack pointer come back unchanged, 1 when any
+   changed. A routine of two arguments, such as NAME_decode(codes, length), ignores the third.
+   Debian's o32 is FPXX, which allows only even registers as doubles: they are saved, loaded
+   and compared with sdc1 and ldc1, by way of 8-aligned tables. Either byte order. */
         .abicalls
         .macro  each_general, what
         .set    pattern, 0x01010101
@@ -84,6 +84,7 @@ checked_call:
         move    $t9, $a0                /* abicalls: a routine finds its $gp from $t9 */
         move    $a0, $a1
         move    $a1, $a2
+        move    $a2, $a3
         la      $t1, doubles
         each_double load_double
         each_general load

@@ -1,6 +1,7 @@
-/* checked_call(routine, codes, length) calls routine(codes, length) with a known value in
-   every register the RISC-V lp64d convention tells a routine to keep (s0-s11, fs0-fs11), and
-   returns 0 when they and the stack pointer come back unchanged, 1 when any changed. */
+/* checked_call(routine, a, b, c) calls routine(a, b, c) with a known value in every register
+   the RISC-V lp64d convention tells a routine to keep (s0-s11, fs0-fs11), and returns 0 when
+   they and the stack pointer come back unchanged, 1 when any changed. A routine of two
+   arguments, such as NAME_decode(codes, length), ignores the third. */
         .macro  each_general, what
         .set    pattern, 0x0101010101010101
         .irp    n, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11
@@ -65,6 +66,7 @@ checked_call:
         each_vector save_vector
         mv      a0, a1
         mv      a1, a2
+        mv      a2, a3
         each_general load
         each_vector load_vector
         ld      t2, 216(sp)

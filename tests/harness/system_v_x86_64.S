@@ -1,6 +1,7 @@
-/* checked_call(routine, codes, length) calls routine(codes, length) with a known value in
-   every register System V x86-64 tells a routine to keep (rbx, rbp, r12-r15), and returns 0
-   when they and the stack pointer come back unchanged, 1 when any changed. */
+/* checked_call(routine, first, second, third) calls routine(first, second, third) with a known
+   value in every register System V x86-64 tells a routine to keep (rbx, rbp, r12-r15), and
+   returns 0 when they and the stack pointer come back unchanged, 1 when any changed. A routine
+   of two arguments (NAME_decode) is called so too: it never looks at the third. */
 #include "x86_64_patterns.inc"
         .macro  each, what
         .set    pattern, 0x0101010101010101
@@ -20,6 +21,7 @@ checked_call:
         movq    %rdi, %rax
         movq    %rsi, %rdi
         movq    %rdx, %rsi
+        movq    %rcx, %rdx
         each    load
         call    *%rax
         xorl    %eax, %eax
