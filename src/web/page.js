@@ -12,10 +12,14 @@
   let cpus = [];
   let implied = new Map();
   let defaultSyntax = '';
+  // Where --const applies: the syntaxes whose plain listing takes it, and each processor's
+  // syntaxes whose unit does.
+  let constantListings = [];
+  let constantUnits = new Map();
 
   // The options as the page holds them: the names as given, which may be no processor's or
   // syntax's when the address named one; the program then says so.
-  const options = { cpu: '', syntax: '', decoder: false, label: '', perLine: '' };
+  const options = { cpu: '', syntax: '', decoder: false, constant: false, label: '', perLine: '' };
 
   let source = 'text';  // which of the text and the file is encoded
   let decodeSource = 'input';
@@ -70,6 +74,7 @@
     options.cpu = given.has('cpu') ? (known ? known.name : given.get('cpu'))
       : implied.get(options.syntax) || implied.get(defaultSyntax);
     options.decoder = given.get('decoder') === '1';
+    options.constant = given.get('const') === '1';
     options.label = given.get('label') || '';
     options.perLine = given.get('per-line') || '';
   }
@@ -79,6 +84,9 @@
       encodeURIComponent(options.syntax);
     if (options.decoder) {
       fragment += '&decoder=1';
+    }
+    if (options.constant) {
+      fragment += '&const=1';
     }
     if (options.label !== '') {
       fragment += '&label=' + encodeURIComponent(options.label);
@@ -107,8 +115,25 @@
     const cpu = cpuNamed(options.cpu);
     fill($('syntax'), cpu ? cpu.syntaxes : [], options.syntax);
     $('decoder').checked = options.decoder;
+    // Offered where the pair takes it; an address that asked for it elsewhere may take it back.
+    $('const').checked = options.constant;
+    $('const').disabled = !constantOffered() && !options.constant;
     $('label').value = options.label;
     $('per-line').value = options.perLine;
+  }
+
+  function constantOffered() {
+    return options.decoder ? (constantUnits.get(options.cpu) || []).includes(options.syntax)
+      : constantListings.includes(options.syntax);
+  }
+
+  // A change of the pair or of the decoder drops --const where the new one does not take it.
+  function pairChanged() {
+    if (!constantOffered()) {
+      options.constant = false;
+    }
+    showOptions();
+    optionsChanged();
   }
 
   // The command line the program would be given for the same listing, after its name.
@@ -116,6 +141,9 @@
     const args = ['-s', options.syntax, '--cpu', options.cpu];
     if (options.decoder) {
       args.push('--decoder');
+    }
+    if (options.constant) {
+      args.push('--const');
     }
     if (options.label !== '') {
       args.push('-n', options.label);
@@ -216,6 +244,11 @@
       const lines = answer.implied.split('\n').filter((line) => line !== '');
       implied = new Map(lines.map((line) => line.split(' ')));
       defaultSyntax = lines[0].split(' ')[0];
+      const constant = answer.constant.split('\n').filter((line) => line !== '')
+        .map((line) => line.split(':'))
+        .map(([name, syntaxes]) => [name, syntaxes.split(' ').filter((word) => word !== '')]);
+      constantListings = constant[0][1];
+      constantUnits = new Map(constant.slice(1));
       $('version').textContent = answer.version;
       readFragment();
       showOptions();
@@ -251,16 +284,19 @@
     if (cpu && !cpu.syntaxes.includes(options.syntax)) {
       options.syntax = cpu.syntaxes.includes(defaultSyntax) ? defaultSyntax : cpu.syntaxes[0];
     }
-    showOptions();
-    optionsChanged();
+    pairChanged();
   });
   $('syntax').addEventListener('change', () => {
     options.syntax = $('syntax').value;
-    showOptions();
-    optionsChanged();
+    pairChanged();
   });
   $('decoder').addEventListener('change', () => {
     options.decoder = $('decoder').checked;
+    pairChanged();
+  });
+  $('const').addEventListener('change', () => {
+    options.constant = $('const').checked;
+    showOptions();
     optionsChanged();
   });
   $('label').addEventListener('input', () => {

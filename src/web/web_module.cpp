@@ -150,6 +150,37 @@ EMSCRIPTEN_KEEPALIVE int web_implied_cpus() {
   return static_cast<int>(size);
 }
 
+/// Writes where --const applies: "listing:" and the syntaxes whose plain listing takes it, then a
+/// line for each processor, "NAME:" and the syntaxes of its units that take it.
+EMSCRIPTEN_KEEPALIVE int web_constant_targets() {
+  using namespace offsetdb;
+  std::size_t size = 0;
+  const auto put = [&size](std::string_view piece) {
+    std::copy_n(piece.data(), piece.size(), session.output.data() + size);
+    size += piece.size();
+  };
+  put("listing:");
+  for (const SyntaxRow& row : syntax_rows) {
+    if (has_const_listing(row.syntax)) {
+      put(" ");
+      put(row.name);
+    }
+  }
+  put("\n");
+  for (const CpuRow& cpu : cpu_rows) {
+    put(cpu.name);
+    put(":");
+    for (const SyntaxRow& row : syntax_rows) {
+      if (supports_constant(cpu.cpu, row.syntax)) {
+        put(" ");
+        put(row.name);
+      }
+    }
+    put("\n");
+  }
+  return static_cast<int>(size);
+}
+
 /// Takes size bytes of arguments in the input, each ending in a NUL, as the command line after
 /// the program's name, and starts the run they ask for: an encoding, whose listing's start it
 /// writes, or a decoding. Returns the size written, or minus a refusal's.

@@ -4,7 +4,7 @@
 // The page posts {id, kind: 'encode' or 'decode', args, bytes}: the command line's arguments
 // after the program's name, and the text's or the listing's exact bytes. The worker answers
 // {id, bytes} with the listing or the bytes the listing stands for, or {id, message} with the
-// program's refusal; first of all {kind: 'ready', table, version, implied}.
+// program's refusal; first of all {kind: 'ready', table, version, implied, constant}.
 // Its names are kept in a function of their own: emscripten's loader, in the same scope, has a
 // run() and the like of its own.
 (function () {
@@ -90,6 +90,7 @@
       table: outputText(Module._web_target_table()),
       version: outputText(Module._web_version()),
       implied: outputText(Module._web_implied_cpus()),
+      constant: outputText(Module._web_constant_targets()),
     });
     pending.splice(0).forEach(run);
   };

@@ -160,32 +160,41 @@ for (const row of [table[0], table.find((r) => r.cpu === '6502')]) {
           JSON.stringify(row.syntaxes), '#syntax offers what ' + row.cpu + ' has');
 }
 
-// Every pair, with and without its decoder, over random texts, compared with the program.
+// Every pair, with and without its decoder and --const, over random texts, compared with the
+// program; #const offered exactly where the program takes it.
 const texts = [randomText(1, 700), randomText(2, 40) + '\n', ''];
 let compared = 0;
 for (const row of table) {
   for (const syntax of row.syntaxes) {
     for (const decoder of [false, true]) {
-      const perLine = [1, 7, 100][compared % 3];
-      const label = compared % 2 ? 'msg_' + compared : '';
-      await setFragment('cpu=' + row.cpu + '&syntax=' + syntax + (decoder ? '&decoder=1' : '') +
-                        (label ? '&label=' + label : '') + '&per-line=' + perLine);
-      for (const text of texts) {
-        await typeText(text);
-        const args = ['-s', syntax, '--cpu', row.cpu, ...(decoder ? ['--decoder'] : []),
-                      ...(label ? ['-n', label] : []), '-c', String(perLine), '-'];
-        const expected = native(args, Buffer.from(text, 'utf8'));
-        const shown = await state();
-        const what = row.cpu + ' ' + syntax + (decoder ? ' --decoder' : '') + ', ' +
-          Buffer.byteLength(text) + ' bytes';
-        if (expected.bytes) {
-          check(shown.listing === expected.bytes.toString('latin1') && shown.error === '',
-                'the listing of ' + what);
-        } else {
-          check(shown.listing === '' && shown.error === pageMessage(expected.message),
-                'the refusal of ' + what + ': ' + shown.error);
+      for (const constant of [false, true]) {
+        const perLine = [1, 7, 100][compared % 3];
+        const label = compared % 2 ? 'msg_' + compared : '';
+        await setFragment('cpu=' + row.cpu + '&syntax=' + syntax + (decoder ? '&decoder=1' : '') +
+                          (constant ? '&const=1' : '') + (label ? '&label=' + label : '') +
+                          '&per-line=' + perLine);
+        const pairArgs = ['-s', syntax, '--cpu', row.cpu, ...(decoder ? ['--decoder'] : [])];
+        if (!constant) {
+          const takesConstant = native([...pairArgs, '--const', '-'], '').bytes !== undefined;
+          check(await page.$eval('#const', (e) => e.disabled) === !takesConstant,
+                '#const offered for ' + pairArgs.join(' ') + ' as the program takes it');
         }
-        compared += 1;
+        for (const text of texts) {
+          await typeText(text);
+          const args = [...pairArgs, ...(constant ? ['--const'] : []),
+                        ...(label ? ['-n', label] : []), '-c', String(perLine), '-'];
+          const expected = native(args, Buffer.from(text, 'utf8'));
+          const shown = await state();
+          const what = args.join(' ') + ', ' + Buffer.byteLength(text) + ' bytes';
+          if (expected.bytes) {
+            check(shown.listing === expected.bytes.toString('latin1') && shown.error === '',
+                  'the listing of ' + what);
+          } else {
+            check(shown.listing === '' && shown.error === pageMessage(expected.message),
+                  'the refusal of ' + what + ': ' + shown.error);
+          }
+          compared += 1;
+        }
       }
     }
   }
