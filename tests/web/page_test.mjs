@@ -74,11 +74,16 @@ const browser = await puppeteer.launch({
   headless: true,
   args: process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [],
 });
+await browser.defaultBrowserContext().overridePermissions(origin, ['clipboard-read',
+  'clipboard-write', 'clipboard-sanitized-write']);
 const page = await browser.newPage();
 const elsewhere = [];
+const seen = [];  // what the browser asked for, the worker's requests included
 page.on('request', (request) => {
   const url = request.url();
-  if (!url.startsWith(origin + '/') && !url.startsWith('blob:' + origin + '/')) {
+  seen.push(url);
+  // The icon is an empty data: address, which asks nothing of any origin.
+  if (!url.startsWith(origin + '/') && !url.startsWith('blob:' + origin + '/') && url !== 'data:,') {
     elsewhere.push(url);
   }
 });
@@ -226,15 +231,22 @@ for (const fragment of ['cpu=x86_64&syntax=masm', 'cpu=z80&syntax=sdas&decoder=1
 
 // The download: an ordinary one, with exactly the listing's bytes, named after label and syntax.
 await setFragment('cpu=x86_64&syntax=masm&label=msg');
-await page.click('#download');
-const saved = path.join(downloads, 'msg_masm.txt');
-for (let waited = 0; !fs.existsSync(saved) && waited < 5000; waited += 100) {
-  await new Promise((resolve) => setTimeout(resolve, 100));
+// A download's bytes, once the browser has saved them.
+async function downloaded(name) {
+  const saved = path.join(downloads, name);
+  for (let waited = 0; !fs.existsSync(saved) && waited < 5000; waited += 100) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return fs.existsSync(saved) ? fs.readFileSync(saved) : Buffer.alloc(0);
 }
-check(fs.existsSync(saved) &&
-        fs.readFileSync(saved).equals(native(['-s', 'masm', '--cpu', 'x86_64', '-n', 'msg', '-'],
-                                             fileBytes).bytes),
-      'the downloaded listing');
+const msgListing = native(['-s', 'masm', '--cpu', 'x86_64', '-n', 'msg', '-'], fileBytes).bytes;
+await page.click('#download');
+check((await downloaded('msg_masm.txt')).equals(msgListing), 'the downloaded listing');
+// #copy puts the listing's exact text on the clipboard.
+await page.click('#copy');
+await page.waitForFunction(() => document.getElementById('listing-status').textContent.startsWith('Copied'));
+check(await page.evaluate(() => navigator.clipboard.readText()) === msgListing.toString('latin1'),
+      'the copied listing');
 
 // Refusals: a label a tool reserves, a pair the processor lacks, a processor no row names, a
 // count out of range; each the program's message, the listing empty, the page still usable.
@@ -300,6 +312,8 @@ for (const syntax of ['nasm', 'gas', 'c']) {
   const shown = await decodedState();
   check(shown.hex === hex(fileBytes) && shown.text === fileBytes.toString('utf8'),
         "decoding a MASM listing's file");
+  await page.click('#decode-download');
+  check((await downloaded('decoded.bin')).equals(fileBytes), 'the downloaded bytes');
 }
 for (const [listing, label] of [
   ['VarName db 1,2,\n', ''],
@@ -307,6 +321,7 @@ for (const [listing, label] of [
   ['section .data\nother db 1\n', 'msg'],
   ['signed char x[] = {1, 2 3};\n', ''],
   ['nothing here\n', ''],
+  ['VarName db 1,\u00e9\u4e2d,2\n', ''],  // the column counted in bytes, as the program counts
 ]) {
   await decodeTyped(listing, label);
   const shown = await decodedState();
@@ -348,6 +363,24 @@ for (const [listing, label] of [
     .toString('latin1'), 'the listing of 1 MB');
 }
 
+// The input touched last is the one encoded: the text again, then a file dropped on the page.
+await typeText('abc\u00e9');
+check((await state()).listing === native(['-s', 'nasm', '--cpu', 'x86_64', '-'], 'abc\u00e9').bytes
+  .toString('latin1'), 'the text typed after a file');
+{
+  const before = await shownCount('listing');
+  await page.evaluate(() => {
+    const drop = new DataTransfer();
+    drop.items.add(new File([new Uint8Array([13, 10, 0, 13, 65, 10, 10])], 'dropped.bin'));
+    document.getElementById('text').dispatchEvent(new DragEvent('drop', {
+      dataTransfer: drop, bubbles: true, cancelable: true }));
+  });
+  await settled('listing', before);
+  check((await state()).listing === native(['-s', 'nasm', '--cpu', 'x86_64', '-'],
+    Buffer.from([13, 10, 0, 13, 65, 10, 10])).bytes.toString('latin1'), 'a file dropped on the page');
+}
+
+check(seen.some((url) => url === origin + '/offsetdb.wasm'), "the worker's requests are seen");
 check(elsewhere.length === 0, 'requests to another origin: ' + elsewhere.join(' '));
 check(requests.every((url) => !url.includes('..')), 'requests outside the page');
 await browser.close();
