@@ -26,6 +26,7 @@ namespace {
 // on what the first piece holds, as it does in the program reading a file.
 constexpr std::size_t text_piece = 8192;
 constexpr std::size_t listing_piece = 16384;
+constexpr std::size_t input_room = std::max(text_piece, listing_piece);
 constexpr std::size_t max_arguments = 24;
 
 constexpr std::size_t output_room =
@@ -34,7 +35,7 @@ constexpr std::size_t output_room =
 
 /// One run at a time, as the worker calls: the options, and the writer or the readers.
 struct Session {
-  std::array<char, 8192> arguments{};  // the worker's arguments, each ending in a NUL
+  std::array<char, input_room + 1> arguments{};  // the worker's arguments, each ending in a NUL
   std::array<char*, max_arguments + 2> argv{};
   Options options{};
   std::optional<ListingWriter> writer;
@@ -42,7 +43,7 @@ struct Session {
   std::optional<OtherReadings> others;
   std::uint64_t position = 0;
   bool first_piece = true;
-  std::array<char, std::max(text_piece, listing_piece)> input{};
+  std::array<char, input_room> input{};
   std::array<char, output_room> output{};
   std::array<unsigned char, listing_piece + ListingReader::slack> scratch{};  // the others' bytes
 };
@@ -50,22 +51,32 @@ struct Session {
 // The module's one session: a page's worker runs one module, and nothing else calls it.
 Session session;
 
+/// Writes pieces of text into the output, as much of them as it holds.
+class OutputText {
+ public:
+  void operator()(std::string_view piece) noexcept {
+    const std::size_t taken = std::min(piece.size(), session.output.size() - size_);
+    std::copy_n(piece.data(), taken, session.output.data() + size_);
+    size_ += taken;
+  }
+  [[nodiscard]] int size() const noexcept { return static_cast<int>(size_); }
+
+ private:
+  std::size_t size_ = 0;
+};
+
 /// Writes a refusal into the output; returns minus its size.
 template <typename Make>
 int refuse(Make make) noexcept {
-  std::size_t size = 0;
-  make([&size](std::string_view piece) {
-    const std::size_t taken = std::min(piece.size(), session.output.size() - size);
-    std::copy_n(piece.data(), taken, session.output.data() + size);
-    size += taken;
-  });
-  return -static_cast<int>(size);
+  OutputText text;
+  make([&text](std::string_view piece) { text(piece); });
+  return -text.size();
 }
 
-int put_text(std::string_view text) noexcept {
-  const std::size_t size = std::min(text.size(), session.output.size());
-  std::copy_n(text.data(), size, session.output.data());
-  return static_cast<int>(size);
+int put_text(std::string_view whole) noexcept {
+  OutputText text;
+  text(whole);
+  return text.size();
 }
 
 int size_of(const char* end) noexcept {
@@ -92,7 +103,7 @@ EMSCRIPTEN_KEEPALIVE char* web_input() {
   return session.input.data();
 }
 
-/// The input buffer's size, the most a piece may hold.
+/// The input buffer's size, the most the arguments or a piece may take.
 EMSCRIPTEN_KEEPALIVE int web_input_size() {
   return static_cast<int>(session.input.size());
 }
@@ -126,39 +137,27 @@ EMSCRIPTEN_KEEPALIVE int web_version() {
 /// each, the default syntax first.
 EMSCRIPTEN_KEEPALIVE int web_implied_cpus() {
   using namespace offsetdb;
-  std::size_t size = 0;
-  const auto put = [&size](std::string_view piece) {
-    std::copy_n(piece.data(), piece.size(), session.output.data() + size);
-    size += piece.size();
+  OutputText put;
+  const auto put_line = [&put](const SyntaxRow& row) {
+    put(row.name);
+    put(" ");
+    put(name_of(implied_cpus[static_cast<std::size_t>(row.syntax)]));
+    put("\n");
   };
-  for (const SyntaxRow& row : syntax_rows) {
-    if (row.syntax == default_syntax) {
-      put(row.name);
-      put(" ");
-      put(name_of(implied_cpus[static_cast<std::size_t>(row.syntax)]));
-      put("\n");
-    }
-  }
+  put_line(row_of(default_syntax));
   for (const SyntaxRow& row : syntax_rows) {
     if (row.syntax != default_syntax) {
-      put(row.name);
-      put(" ");
-      put(name_of(implied_cpus[static_cast<std::size_t>(row.syntax)]));
-      put("\n");
+      put_line(row);
     }
   }
-  return static_cast<int>(size);
+  return put.size();
 }
 
 /// Writes where --const applies: "listing:" and the syntaxes whose plain listing takes it, then a
 /// line for each processor, "NAME:" and the syntaxes of its units that take it.
 EMSCRIPTEN_KEEPALIVE int web_constant_targets() {
   using namespace offsetdb;
-  std::size_t size = 0;
-  const auto put = [&size](std::string_view piece) {
-    std::copy_n(piece.data(), piece.size(), session.output.data() + size);
-    size += piece.size();
-  };
+  OutputText put;
   put("listing:");
   for (const SyntaxRow& row : syntax_rows) {
     if (has_const_listing(row.syntax)) {
@@ -178,7 +177,7 @@ EMSCRIPTEN_KEEPALIVE int web_constant_targets() {
     }
     put("\n");
   }
-  return static_cast<int>(size);
+  return put.size();
 }
 
 /// Takes size bytes of arguments in the input, each ending in a NUL, as the command line after

@@ -31,7 +31,7 @@
       utf8.encode(arg).forEach(function (b) { bytes.push(b); });
       bytes.push(0);
     });
-    if (bytes.length >= 8192) {
+    if (bytes.length > Module._web_input_size()) {
       return -1;
     }
     HEAPU8.set(bytes, Module._web_input());
