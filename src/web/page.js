@@ -320,7 +320,13 @@
   });
 
   async function takeFile(file, decoding) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+      $('error').textContent = file.name + ': ' + error.message;
+      return;
+    }
     const what = 'the file ' + file.name + ' (' + bytes.length + ' bytes)';
     if (decoding) {
       decodeFileBytes = bytes;
