@@ -36,7 +36,8 @@
 
   function parseTargets(table) {
     return table.split('\n').filter((line) => line !== '').map((line) => {
-      const match = /^([^ :]+)(?: \(([^)]*)\))?:(.*)$/.exec(line);
+      // The syntaxes run up to a ';', after which the table may say more of the processor.
+      const match = /^([^ :]+)(?: \(([^)]*)\))?:([^;]*)/.exec(line);
       return {
         name: match[1],
         aliases: match[2] ? match[2].split(', ') : [],

@@ -153,7 +153,7 @@ const state = () => page.evaluate(() => ({
 
 // The selects offer exactly what --list-targets lists, the syntaxes of the chosen processor.
 const table = execFileSync(offsetdb, ['--list-targets']).toString().trim().split('\n')
-  .map((line) => /^([^ :]+)(?: \([^)]*\))?:(.*)$/.exec(line))
+  .map((line) => /^([^ :]+)(?: \([^)]*\))?:([^;]*)/.exec(line))
   .map((m) => ({ cpu: m[1], syntaxes: m[2].trim().split(' ') }));
 check(JSON.stringify(await page.$$eval('#cpu option', (os) => os.map((o) => o.value))) ===
         JSON.stringify(table.map((row) => row.cpu)), '#cpu offers the processors listed');
