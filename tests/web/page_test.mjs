@@ -72,7 +72,10 @@ const origin = 'http://127.0.0.1:' + server.address().port;
 const browser = await puppeteer.launch({
   executablePath: '/usr/bin/chromium',
   headless: true,
-  args: process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [],
+  // As root Chromium runs only without its sandbox; a container's small /dev/shm is no room for
+  // its shared memory.
+  args: ['--disable-dev-shm-usage',
+         ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
 });
 await browser.defaultBrowserContext().overridePermissions(origin, ['clipboard-read',
   'clipboard-write', 'clipboard-sanitized-write']);
