@@ -231,6 +231,13 @@ for (const fragment of ['cpu=x86_64&syntax=masm', 'cpu=z80&syntax=sdas&decoder=1
   check((await state()).listing === expected.bytes.toString('latin1'),
         'the listing of a file with CR, CR LF and NUL bytes, ' + fragment);
 }
+// MASM's lines end in a lone CR, which a browser does not break a line at: a readable view shows
+// them as line breaks, #listing keeping the exact bytes.
+await setFragment('cpu=x86_64&syntax=masm&per-line=5');
+check(await page.$eval('#listing-readable', (e) => e.textContent) ===
+        native(['-s', 'masm', '--cpu', 'x86_64', '-c', '5', '-'], fileBytes).bytes
+          .toString('latin1').replace(/\r(?!\n)/g, '\n') &&
+      await page.$eval('#readable', (e) => !e.hidden), "the readable view of MASM's lone CRs");
 
 // The download: an ordinary one, with exactly the listing's bytes, named after label and syntax.
 await setFragment('cpu=x86_64&syntax=masm&label=msg');
