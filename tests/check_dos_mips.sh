@@ -5,7 +5,8 @@
 # driver that fills every register the routine must keep and checks them after, also on a copy
 # at an odd address between guard bytes, and must give back the text byte for byte; for 0, 1,
 # 255, 256, 257, 1999 and 5000 codes of random bytes and of a printable text. Then, once for
-# each driver, a routine that changes a register it must keep must fail.
+# each driver, a routine that changes a register it must keep must fail. The MIPS units with
+# read-only codes little-endian too: their codes not writable, a store to them fatal.
 #   tests/check_dos_mips.sh build/test/offsetdb
 # The DOS programs all run in one dosbox session, headless; a folder of the failures' files is
 # kept and named. Without one of the tools it stops with status 77 (skipped), or 1 under
@@ -258,10 +259,10 @@ done
 echo "DOS: ${#runs[@]} programs run; bcc: $labels labels tried"
 
 # --- MIPS under qemu: the GNU as unit by as and by gcc -c, and the C unit --------------------
-mips_run() {  # mips_run TARGET OBJECT TEXT EXPECTED WHAT
+mips_run() {  # [DRIVER=FILE] mips_run TARGET OBJECT TEXT EXPECTED WHAT
   local target=$1 object=$2 text=$3 expected=$4 what=$5 status=0
   quiet "$target-linux-gnu-gcc" -Wall -Werror -DLABEL=Msg -static -Wl,--fatal-warnings \
-    -o program "$tests/decoder_driver.c" "$harness/mips_o32.S" "$object" || return 0
+    -o program "$tests/${DRIVER-decoder_driver.c}" "$harness/mips_o32.S" "$object" || return 0
   timeout 120 "qemu-${target}" "$dir/program" > "$dir/out" 2> "$dir/errors" || status=$?
   if [ "$status" != "$expected" ]; then
     fail "$target $what: status $status, expected $expected: $(cat "$dir/errors")"
@@ -317,6 +318,41 @@ for target in mips mipsel; do
     fi
   fi
   mips_runs=$((mips_runs + 1))
+done
+# The units with read-only codes, little-endian (const_unit_test runs them big-endian): built by
+# as, by gcc -c and as C, the codes in a section without write permission, decoded by the driver
+# of NAME_decode_to, and a store to them fatal.
+read_only() {  # read_only OBJECT: Msg's section is allocated and not writable
+  local index
+  index=$(mipsel-linux-gnu-readelf -sW "$1" | awk '$8 == "Msg" { print $7 }')
+  mipsel-linux-gnu-readelf -SW "$1" | sed -n 's/^ *\[ *\([0-9]*\)\] */\1 /p' |
+    awk -v wanted="$index" '$1 == wanted { ok = NF == 11 && $8 ~ /A/ && $8 !~ /W/ } END { exit !ok }'
+}
+for kind in random printable; do
+  for length in "${lengths[@]}"; do
+    text=$work/$kind.$length
+    dir=$work/mipsel.const.$kind.$length
+    mkdir -p "$dir"
+    "$program" --cpu=mips -s gas --decoder --const -n Msg -o "$dir/unit.s" "$text"
+    "$program" --cpu=mips -s c --decoder --const -n Msg -o "$dir/unit.c" "$text"
+    # shellcheck disable=SC2015 # each quiet fails the check already; continue skips the rest
+    quiet mipsel-linux-gnu-as --fatal-warnings -o as.o unit.s &&
+      quiet mipsel-linux-gnu-gcc -c -x assembler -Wa,--fatal-warnings -o gcc.o unit.s &&
+      quiet mipsel-linux-gnu-gcc -std=c11 -Wall -Wextra -pedantic -Werror -c -o c.o unit.c ||
+      continue
+    for object in as.o gcc.o c.o; do
+      read_only "$dir/$object" || fail "mipsel --const $object ($kind, $length): Msg is writable"
+      DRIVER=decoder_to_driver.c mips_run mipsel "$object" "$text" 0 \
+        "--const $object, $kind, $length bytes"
+      mips_runs=$((mips_runs + 1))
+      if [ "$length" = 257 ] && [ "$kind" = random ]; then
+        # Through sh, which reports no signal of its own: the status alone, 139 for SIGSEGV.
+        status=$(sh -c 'timeout 120 qemu-mipsel "$1" write > /dev/null 2>&1; echo $?' sh \
+          "$dir/program")
+        [ "$status" = 139 ] || fail "mipsel --const $object: a store to Msg[0] ended with $status"
+      fi
+    done
+  done
 done
 echo "MIPS: $mips_runs programs run under qemu"
 

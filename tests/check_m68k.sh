@@ -11,10 +11,15 @@
 #   a copy at an odd address between guard bytes, and writes exactly the text;
 # - offsetdb -d and -d -n NAME read the unit back to the codes;
 # - the C unit, built by gcc -m68000 -std=c11 -pedantic at -O0 and -O2, does the same;
-# and once: every access of the routine through a pointer is a byte access (qemu lets an odd
-# word access pass, which faults on a real 68000), objdump -m m68k:68000 reading it; a routine
-# that clobbers a kept register, pops its arguments or writes past the codes is caught; and
-# the routine's size and instructions a code, counted by qemu. Prints a line a failure and
+# - so do the units with read-only codes (--const) of GNU as and C, whose NAME and NAME_len lie
+#   in a section without write permission, and whose NAME_decode_to decodes them into a buffer
+#   at an odd address between guard bytes and a writable copy at an odd address onto itself,
+#   leaving the codes as they were;
+# and once: every access of each routine through a pointer is a byte access (qemu lets an odd
+# word access pass, which faults on a real 68000), objdump -m m68k:68000 reading it; a write to
+# the read-only codes kills the program; a routine that clobbers a kept register, pops its
+# arguments or writes past the codes, and codes that are writable, are caught; and the
+# routines' sizes and instructions a code, counted by qemu. Prints a line a failure and
 # the figures; the status is 1 when any check failed, and 77 (skipped) when a tool is missing,
 # except under CI=true, where every tool is installed and a missing one fails.
 # Not -e: each check tells its own failure, and the others still run.
@@ -46,16 +51,19 @@ check() {  # check DESCRIPTION COMMAND...: runs it; its output when it failed
 
 driver=$tests/decoder_driver_m68000.c
 harness=$tests/harness/m68k_sysv.S
-link_free() {  # link_free OUT OBJECT: the freestanding program, every instruction 68000 code
+# The freestanding program, every instruction 68000 code; -DCONST for a --const unit.
+link_free() {  # link_free OUT OBJECT [FLAG...]
+  local out=$1 object=$2
+  shift 2
   m68k-linux-gnu-gcc -m68000 -std=c11 -Wall -Wextra -Werror -Os -ffreestanding -fno-builtin \
-    -fno-tree-loop-distribute-patterns -fno-pie -no-pie -static -nostdlib -DLABEL=Msg \
-    -Wl,--fatal-warnings -o "$1" "$driver" "$harness" "$2"
+    -fno-tree-loop-distribute-patterns -fno-pie -no-pie -static -nostdlib -DLABEL=Msg "$@" \
+    -Wl,--fatal-warnings -o "$out" "$driver" "$harness" "$object"
 }
 runs_to() {  # runs_to TEXT PROGRAM: exits 0 on the 68000 and writes exactly TEXT
   qemu-m68k -cpu m68000 "$2" > out
   local status=$?
   # The driver's statuses: 3 a kept register or the stack pointer changed, 4 a write outside
-  # the text, 5 the odd copy decoded otherwise, 6 too many codes.
+  # the text, 5 the odd copy decoded otherwise, 6 too many codes, 7 the read-only codes changed.
   [ $status -eq 0 ] || { echo "exit status $status"; return 1; }
   cmp out "$1"
 }
@@ -75,6 +83,17 @@ even_addresses() {  # even_addresses PROGRAM SYMBOL...
   for symbol in "$@"; do
     address=$(m68k-linux-gnu-nm "$file" | awk -v s="$symbol" '$3 == s { print $1 }')
     [ -n "$address" ] && (((16#$address & 1) == 0)) || { echo "$symbol at '$address'"; return 1; }
+  done
+}
+read_only() {  # read_only OBJECT SYMBOL...: each lies in a section without the W flag
+  local object=$1 symbol index
+  shift
+  for symbol in "$@"; do
+    index=$(m68k-linux-gnu-readelf -sW "$object" | awk -v s="$symbol" '$8 == s { print $7 }')
+    # [index] name type address offset size entry-size, the flags if any, link, info, alignment
+    m68k-linux-gnu-readelf -SW "$object" | sed 's/^ *\[ */[/' |
+      awk -v at="[$index]" '$1 == at { found = 1; if (NF == 11 && $8 ~ /W/) writable = 1 }
+        END { exit !(found && !writable) }' || { echo "$symbol is writable or in no section"; return 1; }
   done
 }
 reads_back() {  # reads_back UNIT TEXT OPTIONS...
@@ -126,6 +145,33 @@ for length in 0 1 255 256 257 1999 5000 65536 65537; do
       check "$case c $level: runs on the 68000" bash -c "$(declare -f link_free runs_to); \
         driver='$driver' harness='$harness'; link_free c c.o && runs_to text c"
     done
+
+    "$program" --cpu=m68k -s gas --decoder --const -n Msg -o const.s text ||
+      { fail "$case: no --const unit"; continue; }
+    cp const.s const.S
+    check "$case const gas: as -m68000" m68k-linux-gnu-as -m68000 --fatal-warnings -o kas.o const.s
+    check "$case const gas: gcc -m68000 -c of a .S" \
+      m68k-linux-gnu-gcc -m68000 -c -Wa,--fatal-warnings -o kcpp.o const.S
+    check "$case const gas: the same bytes both ways" same_sections kas.o kcpp.o
+    check "$case const gas: stack note, no processor named" stack_note kas.o const.s
+    check "$case const gas: Msg and Msg_len read-only" read_only kas.o Msg Msg_len
+    for object in kas kcpp; do
+      check "$case const gas ($object): links" link_free "$object" "$object.o" -DCONST
+      check "$case const gas ($object): at even addresses" even_addresses "$object" Msg_len \
+        Msg_decode_to
+      check "$case const gas ($object): runs on the 68000" runs_to text "$object"
+    done
+    check "$case const gas: -d reads it back" reads_back const.s text
+    "$program" --cpu=m68k -s c --decoder --const -n Msg -o const.c text ||
+      { fail "$case: no --const C unit"; continue; }
+    for level in -O0 -O2; do
+      check "$case const c $level: builds" m68k-linux-gnu-gcc -m68000 $level -std=c11 -Wall \
+        -Wextra -pedantic -Werror -c -o kc.o const.c
+      check "$case const c $level: Msg and Msg_len read-only" read_only kc.o Msg Msg_len
+      check "$case const c $level: runs on the 68000" bash -c "$(declare -f link_free runs_to); \
+        driver='$driver' harness='$harness'; link_free kc kc.o -DCONST && runs_to text kc"
+    done
+    check "$case const c: -d reads it back" reads_back const.c text
   done
 done
 
@@ -134,6 +180,16 @@ head -c 5000 /dev/urandom > text
 "$program" --cpu=m68k -s gas --decoder -n Msg -o unit.s text
 m68k-linux-gnu-as -m68000 -o as.o unit.s && link_free free as.o
 check "gas: Msg_decode touches the codes a byte at a time" byte_accesses_only as.o Msg_decode
+"$program" --cpu=m68k -s gas --decoder --const -n Msg -o const.s text
+m68k-linux-gnu-as -m68000 -o kas.o const.s && link_free kfree kas.o -DCONST
+check "const gas: Msg_decode_to touches codes and text a byte at a time" \
+  byte_accesses_only kas.o Msg_decode_to
+killed_by_write() {  # a write to Msg[0] ends the program with SIGSEGV, as the shell tells it
+  link_free kwrite kas.o -DCONST -DWRITE_CODES || return 1
+  qemu-m68k -cpu m68000 kwrite > /dev/null 2>&1
+  [ $? -eq 139 ]
+}
+check "const gas: a write to Msg[0] kills the program" killed_by_write
 for mutant in 's/^\(\.L.*_done:\)$/\1\n        moveq   #0, %d7/' \
   's/^        rts$/        movea.l (%sp)+, %a1\n        addq.l  #8, %sp\n        jmp     (%a1)/' \
   '/subq.l  #1, %d1/d' 's/add.b   %d0, (%a0)+/add.w   %d0, (%a0)+/'; do
@@ -143,12 +199,31 @@ for mutant in 's/^\(\.L.*_done:\)$/\1\n        moveq   #0, %d7/' \
     fail "a mutant passed: $mutant"
   fi
 done
-read -r start size < <(m68k-linux-gnu-nm -S free | awk '$4 == "Msg_decode" { print $1, $2 }')
-qemu-m68k -cpu m68000 -singlestep -d exec,nochain -D exec.log free > /dev/null
-# Two calls of 5,000 codes each.
-executed=$(awk -v lo="$start" -v hi="$(printf '%08x' $((16#$start + 16#$size)))" \
-  '{ split($4, f, "/"); if (f[2] >= lo && f[2] < hi) n++ } END { print n + 0 }' exec.log)
-echo "Msg_decode: $((16#$size)) bytes, $((executed / 2)) instructions a call of 5000 codes"
+# The same mutants of the --const unit, and its codes in writable data.
+for mutant in 's/^\(\.L.*_done:\)$/\1\n        moveq   #0, %d7/' \
+  's/^        rts$/        movea.l (%sp)+, %a1\n        addq.l  #8, %sp\n        jmp     (%a1)/' \
+  's/%d2, -(%sp)/%d3, -(%sp)/; s/(%sp)+, %d2/(%sp)+, %d3/' '/subq.l  #1, %d1/d' \
+  's/move.b  %d2, (%a1)+/move.w  %d2, (%a1)+/' '0,/^        \.section \.rodata$/s//        .data/'; do
+  sed "$mutant" const.s > mutant.s
+  if cmp -s mutant.s const.s; then
+    fail "a mutant changed nothing: $mutant"
+  elif m68k-linux-gnu-as -m68000 -o mutant.o mutant.s && link_free mutant mutant.o -DCONST &&
+    runs_to text mutant > /dev/null 2>&1 && byte_accesses_only mutant.o Msg_decode_to > /dev/null &&
+    read_only mutant.o Msg > /dev/null; then
+    fail "a mutant of the --const unit passed: $mutant"
+  fi
+done
+# Each routine's figures: two calls of 5,000 codes each.
+figures() {  # figures PROGRAM ROUTINE
+  local start size executed
+  read -r start size < <(m68k-linux-gnu-nm -S "$1" | awk -v s="$2" '$4 == s { print $1, $2 }')
+  qemu-m68k -cpu m68000 -singlestep -d exec,nochain -D exec.log "$1" > /dev/null
+  executed=$(awk -v lo="$start" -v hi="$(printf '%08x' $((16#$start + 16#$size)))" \
+    '{ split($4, f, "/"); if (f[2] >= lo && f[2] < hi) n++ } END { print n + 0 }' exec.log)
+  echo "$2: $((16#$size)) bytes, $((executed / 2)) instructions a call of 5000 codes"
+}
+figures free Msg_decode
+figures kfree Msg_decode_to
 
 if [ $failures -ne 0 ]; then
   echo "$failures checks failed"

@@ -160,7 +160,8 @@ TEST(options_test, usage_errors_name_the_problem) {
        "--const with syntax 'nasm' needs --decoder: a plain listing names no section to make "
        "read-only"},
       {{"--cpu=mips", "-s", "spim", "--decoder", "--const", "in"},
-       "processor 'mips' has no --const unit in SPIM: SPIM has no read-only segment"},
+       "processor 'mips' has no --const unit in SPIM: SPIM has no read-only segment: write -s gas "
+       "or -s c instead"},
       {{"-d", "--const"}, "--const shapes a listing; it does not apply to --decode"},
       {{"-o", ""}, "invalid file name '' for --output: name the FILE to save to"},
       {{"--output=", "in"},

@@ -182,109 +182,6 @@ TEST(listing_test, every_syntax_has_a_tool_that_reads_it) {
   }
 }
 
-// True when a script proves the processor's units of syntax, as its tool record says: the
-// 8086's under dosbox and SPIM's under spim (check_dos_mips.sh), the 8-bit machines' with their
-// own tools and simulators (check_8bit.sh).
-bool proven_by_script(const ToolRecord& record, std::string_view syntax) {
-  const std::vector<std::string> syntaxes = words_of(record.script_syntaxes);
-  return std::find(syntaxes.begin(), syntaxes.end(), syntax) != syntaxes.end();
-}
-
-// A unit of one syntax made into {dir}/unit.o, and what the driver needs to call it.
-struct Build {
-  Command make_object;
-  std::string tool;  // the tool make_object runs, to skip without it
-  std::vector<std::string> driver_flags;
-  bool has_stack_note;  // nasm and GNU as objects mark the stack, COFF ones converted do not
-  std::string harness;  // when not the processor's own
-};
-
-Build build_for(const Processor& processor, const std::string& syntax) {
-  // MASM's and nasm's units are x86's alone: 64-bit for x86-64, else 32-bit.
-  const bool x86_64 = row_of(*cpu_named(processor.cpu)).size_bits == 64;
-  if (syntax == "masm") {
-    // An object converted from COFF has no .note.GNU-stack: the stack is marked by hand.
-    return {
-        {"sh", "-c",
-         std::string("cp {dir}/unit {dir}/unit.asm && llvm-ml-14 ") + (x86_64 ? "-m64" : "-m32") +
-             " /c /Fo{dir}/unit.obj {dir}/unit.asm > /dev/null && objcopy -O " +
-             (x86_64 ? "elf64-x86-64" : "elf32-i386") + " {dir}/unit.obj {dir}/unit.o"},
-        "llvm-ml-14",
-        {x86_64 ? "-DMICROSOFT_X64" : "-DDECORATED", "-z", "noexecstack"},
-        false,
-        x86_64 ? "microsoft_x64" : ""};
-  }
-  if (syntax == "nasm") {
-    return {{"nasm", "-f", x86_64 ? "elf64" : "elf32", "-w+all", "-Werror", "-o", "{dir}/unit.o",
-             "{dir}/unit"},
-            "nasm",
-            {},
-            true,
-            ""};
-  }
-  if (syntax == "gas") {
-    return {{processor.compiler, "-c", "-x", "assembler", "-Wa,--fatal-warnings", "-o",
-             "{dir}/unit.o", "{dir}/unit"},
-            processor.compiler,
-            {},
-            true,
-            ""};
-  }
-  if (syntax == "c") {
-    return {{processor.compiler, "-std=c11", "-Wall", "-Wextra", "-pedantic", "-Werror", "-c", "-x",
-             "c", "-o", "{dir}/unit.o", "{dir}/unit"},
-            processor.compiler,
-            {},
-            false,
-            ""};
-  }
-  ADD_FAILURE() << "no tools known for the units of " << syntax;
-  return {{"false"}, "false", {}, false, ""};
-}
-
-// True when readelf shows the object's .note.GNU-stack section, without the X flag.
-::testing::AssertionResult marks_stack_not_executable(const TempDir& dir) {
-  const ToolRun sections = run_tool(dir, {"readelf", "-SW", dir.file("unit.o")});
-  const std::size_t at = sections.output.find(".note.GNU-stack");
-  if (sections.exit_status != 0 || at == std::string::npos) {
-    return ::testing::AssertionFailure() << "no .note.GNU-stack: " << sections.output;
-  }
-  // After the name: type, address, offset, size, entry size, the flags if any, link, info,
-  // alignment.
-  std::istringstream line(sections.output.substr(at, sections.output.find('\n', at) - at));
-  std::vector<std::string> fields;
-  for (std::string field; line >> field;) {
-    fields.push_back(field);
-  }
-  if (fields.size() == 10 && fields[6].find('X') != std::string::npos) {
-    return ::testing::AssertionFailure() << "executable stack: " << line.str();
-  }
-  return ::testing::AssertionSuccess();
-}
-
-// A unit the program writes: every processor row's, in every syntax it has.
-struct Pairing {
-  std::string cpu;
-  std::string syntax;
-};
-
-void PrintTo(const Pairing& pairing, std::ostream* out) {
-  *out << pairing.cpu << "_" << pairing.syntax;
-}
-
-std::vector<Pairing> pairings() {
-  std::vector<Pairing> all;
-  for (const ToolRecord& record : tool_records) {
-    for (const Unit& unit : row_of(record.cpu).units) {
-      const std::string_view syntax = row_of(unit.syntax).name;
-      if (!proven_by_script(record, syntax)) {
-        all.push_back({std::string(row_of(record.cpu).name), std::string(syntax)});
-      }
-    }
-  }
-  return all;
-}
-
 // A pair left to a script is one the program has, and the script is the suite's.
 TEST(decoder_test, pairs_left_to_the_script_are_the_programs) {
   for (const ToolRecord& record : tool_records) {
@@ -294,6 +191,14 @@ TEST(decoder_test, pairs_left_to_the_script_are_the_programs) {
       EXPECT_TRUE(supports(record.cpu, *found)) << row_of(record.cpu).name << " " << syntax;
       EXPECT_TRUE(read_file(OFFSETDB_SOURCE_DIR "/tests/" + std::string(record.script)))
           << record.script;
+    }
+    for (const std::string& syntax : words_of(record.const_script_syntaxes)) {
+      const std::optional<Syntax> found = syntax_named(syntax);
+      ASSERT_TRUE(found) << syntax;
+      EXPECT_TRUE(supports_constant(record.cpu, *found))
+          << row_of(record.cpu).name << " --const " << syntax;
+      EXPECT_TRUE(read_file(OFFSETDB_SOURCE_DIR "/tests/" + std::string(record.const_script)))
+          << record.const_script;
     }
   }
 }
@@ -364,21 +269,29 @@ TEST_P(decoder_test, linked_routine_keeps_what_it_must_and_turns_the_codes_back_
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(real, decoder_test, ::testing::ValuesIn(pairings()),
+INSTANTIATE_TEST_SUITE_P(real, decoder_test, ::testing::ValuesIn(pairs_of(UnitKind::in_place)),
                          [](const auto& instance) {
                            return instance.param.cpu + "_" + instance.param.syntax;
                          });
 
 // A unit that neither a driver here nor a script proves would go untested: each pair the
-// decoder test does not run is a script's, and each it runs has its processor's tools.
+// decoder tests (these, and const_unit_test's for units with read-only codes) do not run is a
+// script's, as its processor's tool record says, and each they run has its processor's tools.
 TEST(decoder_test, every_unit_has_its_proof) {
   for (const CpuRow& cpu : cpu_rows) {
+    const ToolRecord& record = tool_records[static_cast<std::size_t>(cpu.cpu)];
+    const bool by_driver = processor_named(cpu.name) != nullptr;
     for (const Unit& unit : cpu.units) {
       const std::string_view syntax = row_of(unit.syntax).name;
-      const bool by_script =
-          proven_by_script(tool_records[static_cast<std::size_t>(cpu.cpu)], syntax);
-      EXPECT_TRUE(by_script || processor_named(cpu.name) != nullptr)
+      EXPECT_TRUE(proven_by_script(record, syntax) || by_driver)
           << "no tools known for the " << syntax << " unit of " << cpu.name;
+    }
+    const std::vector<std::string> by_script = words_of(record.const_script_syntaxes);
+    for (const Unit& unit : cpu.const_units) {
+      const std::string syntax(row_of(unit.syntax).name);
+      EXPECT_TRUE(std::find(by_script.begin(), by_script.end(), syntax) != by_script.end() ||
+                  by_driver)
+          << "nothing proves the --const " << syntax << " unit of " << cpu.name;
     }
   }
 }

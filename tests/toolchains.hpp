@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -132,6 +133,112 @@ inline const Processor* processor_named(std::string_view cpu) {
     }
   }
   return nullptr;
+}
+
+// True when a script proves the processor's units of syntax, as its tool record says: the
+// 8086's under dosbox and SPIM's under spim (check_dos_mips.sh), the 8-bit machines' with their
+// own tools and simulators (check_8bit.sh).
+inline bool proven_by_script(const ToolRecord& record, std::string_view syntax) {
+  const std::vector<std::string> syntaxes = words_of(record.script_syntaxes);
+  return std::find(syntaxes.begin(), syntaxes.end(), syntax) != syntaxes.end();
+}
+
+// A unit of one syntax made into {dir}/unit.o, and what the driver needs to call it.
+struct Build {
+  Command make_object;
+  std::string tool;  // the tool make_object runs, to skip without it
+  std::vector<std::string> driver_flags;
+  bool has_stack_note;  // nasm and GNU as objects mark the stack, COFF ones converted do not
+  std::string harness;  // when not the processor's own
+};
+
+inline Build build_for(const Processor& processor, const std::string& syntax) {
+  // MASM's and nasm's units are x86's alone: 64-bit for x86-64, else 32-bit.
+  const bool x86_64 = row_of(*cpu_named(processor.cpu)).size_bits == 64;
+  if (syntax == "masm") {
+    // An object converted from COFF has no .note.GNU-stack: the stack is marked by hand.
+    return {
+        {"sh", "-c",
+         std::string("cp {dir}/unit {dir}/unit.asm && llvm-ml-14 ") + (x86_64 ? "-m64" : "-m32") +
+             " /c /Fo{dir}/unit.obj {dir}/unit.asm > /dev/null && objcopy -O " +
+             (x86_64 ? "elf64-x86-64" : "elf32-i386") + " {dir}/unit.obj {dir}/unit.o"},
+        "llvm-ml-14",
+        {x86_64 ? "-DMICROSOFT_X64" : "-DDECORATED", "-z", "noexecstack"},
+        false,
+        x86_64 ? "microsoft_x64" : ""};
+  }
+  if (syntax == "nasm") {
+    return {{"nasm", "-f", x86_64 ? "elf64" : "elf32", "-w+all", "-Werror", "-o", "{dir}/unit.o",
+             "{dir}/unit"},
+            "nasm",
+            {},
+            true,
+            ""};
+  }
+  if (syntax == "gas") {
+    return {{processor.compiler, "-c", "-x", "assembler", "-Wa,--fatal-warnings", "-o",
+             "{dir}/unit.o", "{dir}/unit"},
+            processor.compiler,
+            {},
+            true,
+            ""};
+  }
+  if (syntax == "c") {
+    return {{processor.compiler, "-std=c11", "-Wall", "-Wextra", "-pedantic", "-Werror", "-c", "-x",
+             "c", "-o", "{dir}/unit.o", "{dir}/unit"},
+            processor.compiler,
+            {},
+            false,
+            ""};
+  }
+  ADD_FAILURE() << "no tools known for the units of " << syntax;
+  return {{"false"}, "false", {}, false, ""};
+}
+
+// True when readelf shows the object's .note.GNU-stack section, without the X flag.
+inline ::testing::AssertionResult marks_stack_not_executable(const TempDir& dir) {
+  const ToolRun sections = run_tool(dir, {"readelf", "-SW", dir.file("unit.o")});
+  const std::size_t at = sections.output.find(".note.GNU-stack");
+  if (sections.exit_status != 0 || at == std::string::npos) {
+    return ::testing::AssertionFailure() << "no .note.GNU-stack: " << sections.output;
+  }
+  // After the name: type, address, offset, size, entry size, the flags if any, link, info,
+  // alignment.
+  std::istringstream line(sections.output.substr(at, sections.output.find('\n', at) - at));
+  std::vector<std::string> fields;
+  for (std::string field; line >> field;) {
+    fields.push_back(field);
+  }
+  if (fields.size() == 10 && fields[6].find('X') != std::string::npos) {
+    return ::testing::AssertionFailure() << "executable stack: " << line.str();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A unit the program writes: every processor row's, in every syntax it has.
+struct Pairing {
+  std::string cpu;
+  std::string syntax;
+};
+
+inline void PrintTo(const Pairing& pairing, std::ostream* out) {
+  *out << pairing.cpu << "_" << pairing.syntax;
+}
+
+// Every unit of kind the program writes that a driver here proves: each processor row's, in
+// every syntax it has one in, but those a script proves.
+inline std::vector<Pairing> pairs_of(UnitKind kind) {
+  std::vector<Pairing> all;
+  for (const ToolRecord& record : tool_records) {
+    const CpuRow& cpu = row_of(record.cpu);
+    for (const Unit& unit : kind == UnitKind::to_buffer ? cpu.const_units : cpu.units) {
+      const std::string_view syntax = row_of(unit.syntax).name;
+      if (!proven_by_script(record, syntax)) {
+        all.push_back({std::string(cpu.name), std::string(syntax)});
+      }
+    }
+  }
+  return all;
 }
 
 }  // namespace offsetdb::testing

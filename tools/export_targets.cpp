@@ -33,14 +33,16 @@ void end_line() {
   line.clear();
 }
 
-// The syntaxes the processor has a unit in, or, with plain, those it has a plain listing alone
-// in.
-std::string syntaxes_of(offsetdb::Cpu cpu, bool plain) {
+// Which of a processor's syntaxes: those it has a unit in, those it has a plain listing alone
+// in, or those it has a unit with read-only codes in.
+enum class Kind { unit, plain, constant };
+std::string syntaxes_of(offsetdb::Cpu cpu, Kind kind) {
   std::string list;
   for (const offsetdb::SyntaxRow& syntax : offsetdb::syntax_rows) {
-    if (plain
-            ? offsetdb::reads_listing(cpu, syntax.syntax) && !offsetdb::supports(cpu, syntax.syntax)
-            : offsetdb::supports(cpu, syntax.syntax)) {
+    const bool unit = offsetdb::supports(cpu, syntax.syntax);
+    if (kind == Kind::plain      ? offsetdb::reads_listing(cpu, syntax.syntax) && !unit
+        : kind == Kind::constant ? offsetdb::supports_constant(cpu, syntax.syntax)
+                                 : unit) {
       list.append(list.empty() ? "" : " ").append(syntax.name);
     }
   }
@@ -51,10 +53,28 @@ std::string syntaxes_of(offsetdb::Cpu cpu, bool plain) {
 
 int main() {
   using offsetdb::row_of;
-  for (const std::string_view name :
-       {"#cpu", "name", "aliases", "syntaxes", "listings", "size_bits", "compiler", "harness",
-        "run", "cxx_flags", "drivers", "script", "script_syntaxes", "c_compilers", "cpp_compilers",
-        "assembler", "label_uses", "packages", "example"}) {
+  for (const std::string_view name : {"#cpu",
+                                      "name",
+                                      "aliases",
+                                      "syntaxes",
+                                      "listings",
+                                      "size_bits",
+                                      "compiler",
+                                      "harness",
+                                      "run",
+                                      "cxx_flags",
+                                      "drivers",
+                                      "script",
+                                      "script_syntaxes",
+                                      "const_syntaxes",
+                                      "const_script",
+                                      "const_script_syntaxes",
+                                      "c_compilers",
+                                      "cpp_compilers",
+                                      "assembler",
+                                      "label_uses",
+                                      "packages",
+                                      "example"}) {
     field(name);
   }
   end_line();
@@ -63,8 +83,8 @@ int main() {
     field("cpu");
     field(row.name);
     field(row.aliases);
-    field(syntaxes_of(record.cpu, false));
-    field(syntaxes_of(record.cpu, true));
+    field(syntaxes_of(record.cpu, Kind::unit));
+    field(syntaxes_of(record.cpu, Kind::plain));
     field(std::to_string(row.size_bits));
     field(record.compiler);
     field(record.harness);
@@ -73,6 +93,9 @@ int main() {
     field(record.drivers);
     field(record.script);
     field(record.script_syntaxes);
+    field(syntaxes_of(record.cpu, Kind::constant));
+    field(record.const_script);
+    field(record.const_script_syntaxes);
     field(record.c_compilers);
     field(record.cpp_compilers.empty() ? record.c_compilers : record.cpp_compilers);
     field(record.assembler);

@@ -2,7 +2,9 @@
 # Measures the decoding routines of the 8-bit units, in their simulators: each routine's size
 # in bytes and the cycles it takes (6502: sim65's count; Z80: ucsim's ticks, T-states; AVR:
 # Timer1 counting every clock, in simavr), for the assembler unit and the C unit alike:
-#   tools/measure_8bit.sh OFFSETDB
+#   tools/measure_8bit.sh OFFSETDB [--const]
+# With --const, the routines of the units whose codes lie in read-only memory, NAME_decode_to,
+# decoding into a buffer of 2,000 bytes.
 # A program that calls the routine once is measured
 # against the same program without the call, so the figures are the call's alone; per code,
 # from the difference between lengths: whole pages (256 to 512 codes), a part page (0 to 255
@@ -10,6 +12,11 @@
 set -euo pipefail
 program=$(realpath "$1")
 producer=("$program")
+case ${2-} in
+  "") kind=() routine=Msg_decode define=() ;;
+  --const) kind=(--const) routine=Msg_decode_to define=(-DCONSTANT) ;;
+  *) echo "usage: tools/measure_8bit.sh OFFSETDB [--const]" >&2; exit 2 ;;
+esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -24,15 +31,26 @@ cat > measure.c << 'EOF'
 #include <avr/io.h>
 #include <avr/sleep.h>
 #endif
+#if !defined __AVR__ || !defined CONSTANT
+#define PROGMEM
+#else
+#include <avr/pgmspace.h>
+#endif
 #ifdef __CC65__
 #define ROUTINE __fastcall__
 #else
 #define ROUTINE
 #endif
 
+#ifdef CONSTANT
+extern const signed char Msg[] PROGMEM;
+void ROUTINE Msg_decode_to(char *text, const signed char *codes, size_t length);
+char text[2000];
+#else
 extern signed char Msg[];
-extern const size_t Msg_len;
 void ROUTINE Msg_decode(signed char *codes, size_t length);
+#endif
+extern const size_t Msg_len;
 
 int main(void) {
 #ifdef __AVR__
@@ -42,7 +60,9 @@ int main(void) {
   UCSR0B = 1 << TXEN0;
   start = TCNT1;
 #endif
-#ifdef CALL
+#if defined CALL && defined CONSTANT
+  Msg_decode_to(text, Msg, Msg_len);
+#elif defined CALL
   Msg_decode(Msg, Msg_len);
 #endif
 #ifdef __AVR__
@@ -65,10 +85,10 @@ EOF
 # cycles CPU SYNTAX LENGTH CALL: the cycles of the program.
 cycles() {
   head -c "$3" /dev/zero > text
-  local unit=unit.s define=-DNOCALL
+  local unit=unit.s call=-DNOCALL
   [ "$2" = c ] && unit=unit.c
-  [ "$4" = 1 ] && define=-DCALL
-  "${producer[@]}" --cpu="$1" -s "$2" --decoder -n Msg -o "$unit" text
+  [ "$4" = 1 ] && call=-DCALL
+  "${producer[@]}" --cpu="$1" -s "$2" --decoder "${kind[@]}" -n Msg -o "$unit" text
   case $1/$2 in
   6502/ca65) ca65 -o unit.o unit.s ;;
   6502/c) cl65 -t sim6502 -c -O -o unit.o unit.c ;;
@@ -79,16 +99,17 @@ cycles() {
   esac
   case $1 in
   6502)
-    cl65 -t sim6502 -O "$define" -m measure.map -o measure measure.c unit.o
+    cl65 -t sim6502 -O "$call" "${define[@]}" -m measure.map -o measure measure.c unit.o
     sim65 -c measure | sed -n 's/^\([0-9]*\) cycles$/\1/p'
     ;;
   z80)
-    sdcc -mz80 --code-loc 0x200 --data-loc 0x8000 "$define" -o measure.ihx measure.c unit.rel
+    sdcc -mz80 --code-loc 0x200 --data-loc 0x8000 "$call" "${define[@]}" -o measure.ihx measure.c \
+      unit.rel
     printf 'file "measure.ihx"\nrun\nquit\n' > commands
     sz80 -C commands < /dev/null 2>&1 | sed -n 's/^Simulated \([0-9]*\) ticks.*/\1/p'
     ;;
   avr)
-    avr-gcc -mmcu=atmega2560 -Os "$define" -o measure.elf measure.c unit.o
+    avr-gcc -mmcu=atmega2560 -Os "$call" "${define[@]}" -o measure.elf measure.c unit.o
     simavr -m atmega2560 -f 16000000 measure.elf 2>&1 | sed 's/\x1b\[[0-9;]*m//g' |
       sed -n 's/^\([0-9a-f]\{4\}\)\.$/\1/p' | while read -r hex; do echo $((0x$hex)); done
     ;;
@@ -100,10 +121,17 @@ size() {
   case $1 in
   6502) od65 --dump-segsize unit.o | awk '$1 == "CODE:" { print $2 }' ;;
   z80)
-    echo $((0x$(awk '$2 == "_Msg_len" { print $1 }' measure.map) - \
-      0x$(awk '$2 == "_Msg_decode" { print $1 }' measure.map)))
+    # The routine ends where the next of the unit's names begins: sdcc puts the length, and the
+    # read-only codes, after it in _CODE.
+    local start end=65536 at
+    start=$((0x$(awk -v r="_$routine" '$2 == r { print $1 }' measure.map)))
+    while read -r at; do
+      at=$((0x$at))
+      [ "$at" -le "$start" ] || [ "$at" -ge "$end" ] || end=$at
+    done < <(awk '$2 == "_Msg" || $2 == "_Msg_len" { print $1 }' measure.map)
+    echo $((end - start))
     ;;
-  avr) echo $((0x$(avr-nm -S unit.o | awk '$4 == "Msg_decode" { print $2 }'))) ;;
+  avr) echo $((0x$(avr-nm -S unit.o | awk -v r="$routine" '$4 == r { print $2 }'))) ;;
   esac
 }
 

@@ -15,6 +15,8 @@
 #include "targets/target_types.hpp"
 #include "targets/units.hpp"
 #include "targets/units_const.hpp"
+#include "targets/units_const_hosted.hpp"
+#include "targets/units_const_small.hpp"
 #include "targets/units_m68k.hpp"
 
 namespace offsetdb {
@@ -154,32 +156,37 @@ inline constexpr CpuRow cpu_rows[] = {
      .registers = x86_registers,
      .words = x86_assembler_words,
      .size_bits = 64,
-     .units = units::x86_64_units},
+     .units = units::x86_64_units,
+     .const_units = units::x86_64_const_units},
     {.cpu = Cpu::i386,
      .name = "i386",
      .registers = x86_registers,
      .words = x86_assembler_words,
      .size_bits = 32,
-     .units = units::i386_units},
+     .units = units::i386_units,
+     .const_units = units::i386_const_units},
     {.cpu = Cpu::aarch64,
      .name = "aarch64",
      .aliases = "arm64",
      .registers = {.fixed = "sp wsp xzr wzr fp lr ip0 ip1 nzcv fpcr fpsr",
                    .numbered = "x30 w30 v31 q31 d31 s31 h31 b31 z31 p15"},
      .size_bits = 64,
-     .units = units::aarch64_units},
+     .units = units::aarch64_units,
+     .const_units = units::aarch64_const_units},
     {.cpu = Cpu::arm,
      .name = "arm",
      .aliases = "armhf",
      .registers = {.fixed = "sp lr pc ip fp sl sb apsr cpsr spsr fpscr fpexc fpsid",
                    .numbered = "r15 a4 v8 s31 d31 q15"},
      .size_bits = 32,
-     .units = units::arm_units},
+     .units = units::arm_units,
+     .const_units = units::arm_const_units},
     {.cpu = Cpu::riscv64,
      .name = "riscv64",
      .registers = {.fixed = "zero ra sp gp tp fp", .numbered = "x31 t6 s11 a7 f31 ft11 fs11 fa7"},
      .size_bits = 64,
-     .units = units::riscv64_units},
+     .units = units::riscv64_units,
+     .const_units = units::riscv64_const_units},
     {.cpu = Cpu::i8086,
      .name = "i8086",
      .aliases = "8086",
@@ -187,6 +194,7 @@ inline constexpr CpuRow cpu_rows[] = {
      .words = x86_assembler_words,
      .size_bits = 16,
      .units = units::i8086_units,
+     .const_units = units::i8086_const_units,
      .listings = i8086_listings,
      .lacking = "only its plain listing, without --decoder, which MASM, TASM and emu8086 take",
      // bcc builds its C unit, and tells names apart by their first 64 characters.
@@ -198,12 +206,14 @@ inline constexpr CpuRow cpu_rows[] = {
      .name = "mips",
      .aliases = "mipsel",
      .size_bits = 32,
-     .units = units::mips_units},
+     .units = units::mips_units,
+     .const_units = units::mips_const_units},
     {.cpu = Cpu::mos6502,
      .name = "6502",
      .registers = {.fixed = "a x y"},
      .size_bits = 16,
      .units = units::mos6502_units,
+     .const_units = units::mos6502_const_units,
      // cc65 keeps the first 64 characters of a name, so that longer ones no longer match the
      // assembler's.
      .c_tools = 0b0100,
@@ -214,6 +224,7 @@ inline constexpr CpuRow cpu_rows[] = {
      .registers = {.fixed = "a b c d e h l i r af bc de hl ix iy ixh ixl iyh iyl sp pc"},
      .size_bits = 16,
      .units = units::z80_units,
+     .const_units = units::z80_const_units,
      // sdcc writes "_" before a name and "__xinit__" before an initialised array's, for
      // sdasz80, which keeps 255 characters of a name.
      .c_tools = 0b1000,
@@ -225,6 +236,7 @@ inline constexpr CpuRow cpu_rows[] = {
      .registers = {.fixed = "x y z", .numbered = "r31"},
      .size_bits = 16,
      .units = units::avr_units,
+     .const_units = units::avr_const_units,
      .semicolon_separates = false},
     // Its GNU as on Linux wants '%' before a register, but m68k-elf's, with which Amiga, Atari ST
     // and Mega Drive programs are built, reads the bare names (--register-prefix-optional).
@@ -243,6 +255,7 @@ inline constexpr CpuRow cpu_rows[] = {
                       "dtt1 tt1 iacr1 dacr1 mbar2"},
      .size_bits = 32,
      .units = units::m68k_units,
+     .const_units = units::m68k_const_units,
      .gas_comment = '|'},
 };
 

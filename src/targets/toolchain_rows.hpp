@@ -24,6 +24,10 @@ struct ToolRecord {
   /// The script that proves its units of script_syntaxes in a simulator, and those syntaxes.
   std::string_view script{};
   std::string_view script_syntaxes{};
+  /// The script that proves its units with read-only codes of const_script_syntaxes, and those
+  /// syntaxes.
+  std::string_view const_script{};
+  std::string_view const_script_syntaxes{};
   /// The compilers whose refusals are its C names (tools/derive_c_names.sh), and those that take
   /// its GNU as unit as .S, whose predefined macros it refuses there, where not the same.
   std::string_view c_compilers{};
@@ -97,6 +101,8 @@ inline constexpr ToolRecord tool_records[] = {
     {.cpu = Cpu::i8086,
      .script = "check_dos_mips.sh",
      .script_syntaxes = "nasm gas c",
+     .const_script = "check_const_dos.sh",
+     .const_script_syntaxes = "nasm gas c",
      .c_compilers = "bcc",
      .cpp_compilers = "i686-linux-gnu-gcc",
      .packages = "dosbox bcc bin86 elks-libc gcc-i686-linux-gnu",
@@ -116,18 +122,24 @@ inline constexpr ToolRecord tool_records[] = {
     {.cpu = Cpu::mos6502,
      .script = "check_8bit.sh",
      .script_syntaxes = "c ca65",
+     .const_script = "check_const_8bit.sh",
+     .const_script_syntaxes = "c ca65",
      .c_compilers = "cc65",
      .packages = "cc65",
      .example = "6502/hello.c"},
     {.cpu = Cpu::z80,
      .script = "check_8bit.sh",
      .script_syntaxes = "c sdas",
+     .const_script = "check_const_8bit.sh",
+     .const_script_syntaxes = "c sdas",
      .c_compilers = "sdcc",
      .packages = "sdcc sdcc-ucsim",
      .example = "z80/hello.c"},
     {.cpu = Cpu::avr,
      .script = "check_8bit.sh",
      .script_syntaxes = "gas c",
+     .const_script = "check_const_8bit.sh",
+     .const_script_syntaxes = "gas c",
      .c_compilers = "avr-gcc",
      .packages = "gcc-avr avr-libc binutils-avr simavr",
      .example = "avr/hello.c"},
@@ -138,6 +150,8 @@ inline constexpr ToolRecord tool_records[] = {
      .harness = "m68k_sysv",
      .run = "qemu-m68k",
      .drivers = "-static",
+     .const_script = "check_m68k.sh",
+     .const_script_syntaxes = "gas c",
      .c_compilers = "m68k-linux-gnu-gcc",
      .packages = "gcc-m68k-linux-gnu libc6-dev-m68k-cross qemu-user",
      .example = "m68k/hello.s"},
@@ -165,6 +179,7 @@ constexpr bool tool_records_are_complete() noexcept {
         (record.compiler.empty() != record.harness.empty()) ||
         (record.compiler.empty() && record.script.empty()) ||
         (record.script.empty() != record.script_syntaxes.empty()) ||
+        (record.const_script.empty() != record.const_script_syntaxes.empty()) ||
         (record.assembler.empty() != record.label_uses.empty())) {
       return false;
     }

@@ -2,7 +2,8 @@
    x64 routine(first, second, third) with a known value in every register that convention tells
    a routine to keep (rbx, rbp, rdi, rsi, r12-r15, xmm6-xmm15), and returns 0 when they and the
    stack pointer come back unchanged, 1 when any changed. A routine of two arguments
-   (NAME_decode) is called so too: it never looks at the third. */
+   (NAME_decode) is called so too: it never looks at the third. Built for Windows too (MinGW-w64),
+   whose objects have no symbol types or sizes and no stack note. */
 #include "x86_64_patterns.inc"
         .macro  each_general, what
         .set    pattern, 0x0101010101010101
@@ -36,7 +37,9 @@
 
         .text
         .globl  checked_call
+#ifdef __ELF__
         .type   checked_call, @function
+#endif
 checked_call:
         save_callers_registers
         subq    $56, %rsp               /* 32 bytes of home space, the stack 16-aligned */
@@ -58,5 +61,7 @@ checked_call:
         addq    $56, %rsp
         restore_callers_registers
         ret
+#ifdef __ELF__
         .size   checked_call, .-checked_call
         .section .note.GNU-stack,"",@progbits
+#endif
