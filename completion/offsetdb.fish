@@ -1,6 +1,7 @@
 # fish completion for offsetdb(1): the options, their values where there are few, and files.
 # The syntaxes and processors are asked of the program itself (--list-targets), so that after
-# --cpu only its syntaxes are offered for -s and after -s only the processors that have it.
+# --cpu only its syntaxes are offered for -s and after -s only the processors that have it; with
+# --decoder and --const, only those of the units --const writes.
 
 # Prints the value that the command line so far gives to --cpu (with argument cpu) or to -s.
 function __offsetdb_value
@@ -35,22 +36,30 @@ function __offsetdb_value
 end
 
 # True when the command line so far holds -d (with argument decode), or an option that shapes a
-# listing, which -d refuses: --per-line, --decoder.
+# listing, which -d refuses: --per-line, --decoder, --const.
 function __offsetdb_given
     for token in (commandline -opc)[2..]
         if test $argv[1] = decode
             contains -- $token -d --decode; and return 0
-        else if string match -qr -- '^(-c|--per-line|--decoder)' $token
+        else if string match -qr -- '^(-c|--per-line|--decoder|--const)' $token
             return 0
         end
     end
     return 1
 end
 
-# Prints the lines of --list-targets of the program being completed.
+# Prints the lines of --list-targets of the program being completed, each with the syntaxes of
+# its units, or after --decoder and --const, with those --const takes, which follow "; --const:".
 function __offsetdb_targets
     set -l program (commandline -opc)[1]
-    command $program --list-targets 2>/dev/null; or command offsetdb --list-targets 2>/dev/null
+    set -l units '$1$2'
+    set -l tokens (commandline -opc)
+    if contains -- --decoder $tokens; and contains -- --const $tokens
+        set units '$1$4'
+    end
+    begin
+        command $program --list-targets 2>/dev/null; or command offsetdb --list-targets 2>/dev/null
+    end | string replace -r -- '^([^:]*:)([^;]*)(; --const:(.*))?$' $units
 end
 
 # Prints the syntaxes of the processor given (all without one), each with the processors that
@@ -100,6 +109,7 @@ complete -c offsetdb -s c -l per-line -x -n 'not __offsetdb_given decode' -d 'En
 # Each value line describes itself; the description given here is the option's.
 complete -c offsetdb -s s -l syntax -x -a '(__offsetdb_syntaxes)' -d 'Write for the tools of SYNTAX'
 complete -c offsetdb -l decoder -n 'not __offsetdb_given decode' -d 'Write a unit with a routine that decodes the codes'
+complete -c offsetdb -l const -n 'not __offsetdb_given decode' -d 'Put the codes in read-only memory, with a routine that decodes them into a buffer'
 complete -c offsetdb -l cpu -x -a '(__offsetdb_cpus)' -d 'Write the routine for processor NAME'
 complete -c offsetdb -s d -l decode -n 'not __offsetdb_given decode; and not __offsetdb_given shape' -d 'Read a listing and write its bytes'
 complete -c offsetdb -l list-targets -d 'Show the processors and the syntaxes of each, and exit'

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Uses the installed CMake package as a project would: installs the build into a fresh prefix,
 # configures and builds tests/cmake_package against it, runs the result, then changes the text and
-# builds again, which must write the units anew.
+# builds again, which must write the units and the listing anew; CONST's array lies in read-only
+# data.
 # The page shows the project's CMakeLists.txt: what it shows is what was built.
 #   check_cmake_package.sh CMAKE GENERATOR BUILD_DIR PROJECT_DIR PAGE
 set -eu
@@ -20,13 +21,15 @@ trap 'rm -rf "$work"' EXIT
 cp -R "$project" "$work/source"
 "$cmake" -S "$work/source" -B "$work/build" -G "$generator" -DCMAKE_PREFIX_PATH="$work/prefix" \
   > "$work/configure.log" || { cat "$work/configure.log"; exit 1; }
-check() {  # check TEXT: builds, and the program prints TEXT twice
+check() {  # check TEXT: builds, and the program prints TEXT three times
   "$cmake" --build "$work/build" > "$work/build.log" || { cat "$work/build.log"; exit 1; }
   "$work/build/greet" > "$work/printed"
-  printf '%s\n%s\n' "$1" "$1" > "$work/expected"
+  printf '%s\n%s\n%s\n' "$1" "$1" "$1" > "$work/expected"
   cmp "$work/printed" "$work/expected" || { cat "$work/printed"; exit 1; }
 }
 check "Hello from a build"
+nm "$work/build/greet" | grep -q ' R kept$' ||
+  { echo "CONST's array kept is not in read-only data:"; nm "$work/build/greet" | grep kept; exit 1; }
 sleep 1  # a time stamp the build tool sees as newer
 printf 'The text changed\n' > "$work/source/message.txt"
 check "The text changed"

@@ -2,13 +2,15 @@
 # Checks the bash completion: what it offers for a few partial command lines, split into words
 # as bash splits them (= is a word of its own), in a fresh directory with known files; and that
 # it offers exactly the syntaxes and processors that the program's --list-targets names, and
-# after a processor only its syntaxes, after a syntax only the processors that have it. The
-# completion asks the program it completes, found on the PATH.
+# after a processor only its syntaxes, after a syntax only the processors that have it, the
+# syntaxes --const takes ("; --const: ...") being none of its words but the only ones after
+# --decoder and --const. The completion asks the program it completes, found on the PATH.
 #   check_completion.sh COMPLETION_FILE PROGRAM
 set -euo pipefail
 source "$1"
 PATH=$(dirname "$(realpath "$2")"):$PATH
-targets=$("$2" --list-targets)
+# The lines up to the syntaxes --const takes, which the completion does not offer.
+targets=$("$2" --list-targets | sed 's/;.*//')
 cpus=$(printf '%s\n' "$targets" | sed 's/:.*//; s/[(),]/ /g' | tr ' ' '\n' | sed '/^$/d' | sort |
   paste -sd' ')
 syntaxes=$(printf '%s\n' "$targets" | sed 's/^[^:]*://' | tr ' ' '\n' | sed '/^$/d' | sort -u |
@@ -30,7 +32,7 @@ offers "--per-line=" --per
 offers "--decode --decoder" --dec
 offers "gas" -s g
 offers "$syntaxes" --syntax ""
-offers "--cpu= --decode --decoder --help --label= --list-targets --output= --per-line= --syntax= --version -c -d -n -o -s" -
+offers "--const --cpu= --decode --decoder --help --label= --list-targets --output= --per-line= --syntax= --version -c -d -n -o -s" -
 offers "$cpus" --cpu ""
 offers "$syntaxes" -s ""
 offers "$cpus" --cpu = ""
@@ -43,14 +45,17 @@ offers "msg.inc msg.txt" --output = ""
 offers "--output=msg.inc" --output=msg.i
 offers "" -n ms
 offers "" --per-line 1
-# -d refuses --decoder and --per-line, and they refuse -d; --cpu goes with either.
+# -d refuses --decoder, --const and --per-line, and they refuse -d; --cpu goes with either.
 offers "--cpu= --help --label= --list-targets --output= --syntax= --version -n -o -s" -d -
 offers "--label= --list-targets" --decode --l
-shaping="--cpu= --decoder --help --label= --list-targets --output= --per-line= --syntax= --version -c -n -o -s"
+shaping="--const --cpu= --decoder --help --label= --list-targets --output= --per-line= --syntax= --version -c -n -o -s"
 offers "$shaping" --decoder -
 offers "$shaping" --cpu = "$first_cpu" -c 3 -
-offers "--cpu= --decode --decoder --help --label= --list-targets --output= --per-line= --syntax= --version -c -d -n -o -s" --cpu = "$first_cpu" -
+offers "--const --cpu= --decode --decoder --help --label= --list-targets --output= --per-line= --syntax= --version -c -d -n -o -s" --cpu = "$first_cpu" -
 offers "$shaping" --per-line=3 -
+offers "$shaping" --const -
+offers "--const" --co
+offers "" --const -d
 offers "" --per-line 3 -d
 offers "" -s masm --cpu r
 offers "$cpus" -s "" --cpu ""
@@ -88,4 +93,21 @@ for syntax in $syntaxes; do
     offers "$(starting "${having:0:1}" $having)" --syntax = "$syntax" --cpu = "${having:0:1}"
   }
 done
+# A program whose --list-targets names the syntaxes --const takes: after the ';' none is offered.
+mkdir stub
+printf '#!/bin/sh\nprintf "%%s\\n" "x86_64 (amd64): masm nasm gas c; --const: nasm c" "z80: c sdas"\n' \
+  > stub/offsetdb
+chmod +x stub/offsetdb
+PATH=$PWD/stub:$PATH
+offers "c gas masm nasm sdas" -s ""
+offers "c gas masm nasm" --cpu amd64 -s ""
+offers "amd64 x86_64 z80" -s c --cpu ""
+offers "amd64 x86_64" -s nasm --cpu ""
+# With --decoder and --const, only the pairs --const takes.
+offers "c nasm" --decoder --const --cpu amd64 -s ""
+offers "c nasm" --const --cpu=x86_64 --decoder -s ""
+offers "amd64 x86_64" --decoder --const -s c --cpu ""
+offers "" --decoder --const -s sdas --cpu ""
+offers "" --decoder --const --cpu z80 -s ""
+offers "c sdas" --const --cpu z80 -s ""
 echo "bash completion: as expected"

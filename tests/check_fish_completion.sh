@@ -2,13 +2,15 @@
 # Checks the fish completion by asking fish itself (complete -C) what it offers for a few partial
 # command lines, in a fresh directory with known files; and that it offers exactly the syntaxes
 # and processors that the program's --list-targets names, and after a processor only its
-# syntaxes, after a syntax only the processors that have it, each value described. The
-# completion asks the program it completes, found on the PATH.
+# syntaxes, after a syntax only the processors that have it, each value described, the syntaxes
+# --const takes ("; --const: ...") being none of its words but the only ones after --decoder and
+# --const. The completion asks the program it completes, found on the PATH.
 #   check_fish_completion.sh COMPLETION_FILE PROGRAM
 set -eu
 completion=$(realpath "$1")
 PATH=$(dirname "$(realpath "$2")"):$PATH
-targets=$("$2" --list-targets)
+# The lines up to the syntaxes --const takes, which the completion does not offer.
+targets=$("$2" --list-targets | sed 's/;.*//')
 cpus=$(printf '%s\n' "$targets" | sed 's/:.*//; s/[(),]/ /g' | tr ' ' '\n' | sed '/^$/d' |
   sed 's/^/--cpu=/' | sort | paste -sd' ')
 syntaxes=$(printf '%s\n' "$targets" | sed 's/^[^:]*://' | tr ' ' '\n' | sed '/^$/d' | sort -u |
@@ -34,10 +36,14 @@ offers "msg.inc msg.txt" "offsetdb ms"
 offers "--output=msg.inc --output=msg.txt" "offsetdb --output="
 offers "msg.inc" "offsetdb -o msg.i"
 offers "" "offsetdb -n ms"
-# -d refuses --decoder and --per-line, and they refuse -d; --cpu goes with either.
+# -d refuses --decoder, --const and --per-line, and they refuse -d; --cpu goes with either.
 offers "--cpu --help --label --list-targets --output --syntax --version" "offsetdb -d --"
-offers "--cpu --decoder --help --label --list-targets --output --per-line --syntax --version" \
+offers "--const --cpu --decoder --help --label --list-targets --output --per-line --syntax --version" \
   "offsetdb --decoder --"
+offers "--const" "offsetdb --co"
+offers "--const --cpu --decoder --help --label --list-targets --output --per-line --syntax --version" \
+  "offsetdb --const --"
+offers "--decoder" "offsetdb --const --decod"
 offers "--decode --decoder" "offsetdb --cpu=$first_cpu --dec"
 offers "--decoder" "offsetdb -c 3 --dec"
 # Every pair --list-targets names, both ways, however the option is written, and the names that
@@ -103,4 +109,23 @@ for syntax in $syntaxes; do
     "offsetdb --syntax=$syntax"
 done
 described "--syntax${tab}Write for the tools of SYNTAX" "offsetdb --synt"
+# A program whose --list-targets names the syntaxes --const takes: after the ';' none is offered.
+mkdir stub
+printf '#!/bin/sh\nprintf "%%s\\n" "x86_64 (amd64): masm nasm gas c; --const: nasm c" "z80: c sdas"\n' \
+  > stub/offsetdb
+chmod +x stub/offsetdb
+PATH=$PWD/stub:$PATH
+offers "c gas masm nasm sdas" "offsetdb -s "
+offers "c gas masm nasm" "offsetdb --cpu amd64 -s "
+offers "amd64 x86_64 z80" "offsetdb -s c --cpu "
+described "$(printf 'amd64\tSame as x86_64, with masm nasm gas c\nx86_64\tProcessor with masm nasm gas c')" \
+  "offsetdb -s nasm --cpu "
+# With --decoder and --const, only the pairs --const takes.
+offers "c nasm" "offsetdb --decoder --const --cpu amd64 -s "
+offers "amd64 x86_64" "offsetdb --const --decoder -s c --cpu "
+offers "" "offsetdb --decoder --const -s sdas --cpu "
+offers "" "offsetdb --decoder --const --cpu z80 -s "
+offers "c sdas" "offsetdb --const --cpu z80 -s "
+described "$(printf 'amd64\tSame as x86_64, with nasm c\nx86_64\tProcessor with nasm c')" \
+  "offsetdb --decoder --const -s nasm --cpu "
 echo "fish completion: as expected"

@@ -214,7 +214,7 @@ while read -r line; do
       fi
     done
   done
-done < <("$program" --list-targets)
+done < <("$program" --list-targets | sed 's/;.*//')  # the syntaxes, not --const's
 
 # Names of the C preprocessor's directives, which no comment line of a unit may begin with: a
 # .S file goes through it, and "# define: ..." would be one.
@@ -223,7 +223,7 @@ while read -r line; do
   for name in define error line undef ifdef elif warning ident pragma; do
     build "${line%%[ :]*}" gas yes "$name"
   done
-done < <("$program" --list-targets)
+done < <("$program" --list-targets | sed 's/;.*//')  # the syntaxes, not --const's
 
 # Names beside the reserved ones, which only another processor's compilers predefine.
 build x86_64 c yes mips

@@ -8,7 +8,10 @@
 # each processor, with its syntaxes and its page, docs/NAME.md; every page of docs/ is a
 # processor's or one the README lists under "Where to read on"; every option of --help has an
 # item in the manual page and a row in the README, and every row there is an option of --help;
-# and every link between the README and the pages leads to a file and a heading that are there.
+# every processor that --list-targets says takes --const has its row in the table of docs/units.md's
+# "--const", and takes it only in syntaxes of its units; the reason the program gives for a pair
+# that does not take it, where it gives one, is in the manual page's --const item; and every link
+# between the README and the pages leads to a file and a heading that are there.
 # (The completions are checked against it by their own tests, in their own shells.)
 #   check_targets.sh PROGRAM SOURCE_DIR
 set -eu
@@ -19,6 +22,8 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "$*"; exit 1; }
 
 "$program" --list-targets > "$work/targets"
+# Each line up to the syntaxes --const takes, after "; --const:".
+sed 's/;.*//' "$work/targets" > "$work/units"
 
 # The manual page's text as a reader sees it.
 unroff() {
@@ -58,7 +63,7 @@ while IFS= read -r line; do
   listed=$(printf '%s\n' "$row" | cut -d'|' -f3 | tr -d ' ' | tr ',' ' ')
   [ "$listed" = "$syntaxes" ] ||
     fail "the README gives $cpu the syntaxes '$listed', not '$syntaxes'"
-done < "$work/targets"
+done < "$work/units"
 # The README's options table: the -s row names every syntax, the --cpu row every processor.
 option_row() {
   grep "^| \`$1" "$source_dir/README.md" | cut -d'|' -f3
@@ -74,7 +79,7 @@ while IFS= read -r line; do
       *) fail "the README's -s row does not name $syntax" ;;
     esac
   done
-done < "$work/targets"
+done < "$work/units"
 
 rows=$(sed -n '/^| NAME | syntaxes |/,/^$/p' "$source_dir/README.md" | grep -c '^| `')
 [ "$rows" = "$(wc -l < "$work/targets")" ] ||
@@ -85,7 +90,7 @@ subsection() {
   unroff < "$source_dir/man/offsetdb.1" | sed -n "/^\.SS $1\$/,/^\.S[SH] /p" | sed '$d'
 }
 # Each syntax has an item of its own under "Syntaxes", and every item there is a syntax.
-cut -d: -f2 "$work/targets" | tr ' ' '\n' | sed '/^$/d' | sort -u > "$work/syntaxes"
+cut -d: -f2 "$work/units" | tr ' ' '\n' | sed '/^$/d' | sort -u > "$work/syntaxes"
 subsection Syntaxes | sed -n '/^\.TP$/{n;s/^\.B //p;}' | sort > "$work/syntax-items"
 [ -s "$work/syntax-items" ] || fail "the manual page has no items under Syntaxes"
 comm -23 "$work/syntaxes" "$work/syntax-items" | while IFS= read -r syntax; do
@@ -104,7 +109,7 @@ while IFS= read -r line; do
   cpu=${line%%[ :]*}
   [ "$cpu" = "$default" ] || grep -qx -- "$cpu" "$work/cpu-paragraphs" ||
     fail "the manual page's Other processors has no paragraph for $cpu"
-done < "$work/targets"
+done < "$work/units"
 
 # Every option of --help: an item of the manual page's OPTIONS and a row of the README's table.
 sed -n 's/^ *\(-[a-z], \)\{0,1\}\(--[a-z-]*\).*/\2/p' "$work/help" | sort -u > "$work/options"
@@ -124,6 +129,38 @@ grep -o -- '--[a-z-]*' "$work/option-rows" | sort -u | while IFS= read -r option
     fail "the README's options table has a row for $option, which --help does not name"
 done
 
+# The processors --const takes: each has a row in the table of docs/units.md's "--const", and
+# takes it only in syntaxes of its units.
+sed -n '/^## `--const`$/,/^## /p' "$source_dir/docs/units.md" | grep '^| `' > "$work/const-rows" ||
+  fail "docs/units.md's --const has no table of processors"
+while IFS= read -r line; do
+  case $line in *'; --const:'*) ;; *) continue ;; esac
+  cpu=${line%%[ :]*}
+  grep -qF "\`$cpu\`" "$work/const-rows" ||
+    fail "docs/units.md's table of --const has no row for $cpu"
+  units=" $(printf '%s\n' "${line%%;*}" | sed 's/^[^:]*://') "
+  for syntax in ${line#*; --const:}; do
+    case $units in *" $syntax "*) ;; *) fail "$cpu takes --const in $syntax, which it has no unit in" ;; esac
+  done
+done < "$work/targets"
+unroff < "$source_dir/man/offsetdb.1" | sed -n '/^\.B --const$/,/^\.TP$/p' | sed 's/^\.[A-Z]* //' |
+  tr '\n' ' ' > "$work/const-item"
+[ -s "$work/const-item" ] || fail "the manual page has no item for --const"
+while IFS= read -r line; do
+  cpu=${line%%[ :]*}
+  case $line in *'; --const:'*) taken=" ${line#*; --const:} " ;; *) taken=' ' ;; esac
+  for syntax in $(printf '%s\n' "${line%%;*}" | sed 's/^[^:]*://'); do
+    case $taken in *" $syntax "*) continue ;; esac
+    reason=$("$program" --cpu="$cpu" -s "$syntax" --decoder --const -o /dev/null /dev/null 2>&1 |
+      sed -n "1s/^offsetdb: processor '[^']*' has no --const unit in [^:]*: \(.*\)/\1/p" |
+      sed 's/: write .* instead$//')
+    [ -z "$reason" ] || case $(cat "$work/const-item") in
+      *"$reason"*) ;;
+      *) fail "the manual page's --const item does not say why $cpu has none in $syntax: $reason" ;;
+    esac
+  done
+done < "$work/targets"
+
 # The README's row of each processor leads to its page, and every page is a processor's or a
 # topic the README lists.
 while IFS= read -r line; do
@@ -131,7 +168,7 @@ while IFS= read -r line; do
   [ -f "$source_dir/docs/$cpu.md" ] || fail "docs/ has no page for $cpu"
   grep "^| \`$cpu\`" "$source_dir/README.md" | grep -qF "(docs/$cpu.md)" ||
     fail "the README's row for $cpu does not lead to docs/$cpu.md"
-done < "$work/targets"
+done < "$work/units"
 sed -n '/^## Where to read on$/,/^## /p' "$source_dir/README.md" > "$work/topics"
 for page in "$source_dir"/docs/*.md; do
   name=$(basename "$page" .md)

@@ -3,15 +3,18 @@
 # zsh/zpty module) is typed a partial command line and a tab, in a fresh directory with known
 # files, and every match the completion adds is written down as zsh adds it. The syntaxes and
 # processors offered must be exactly those the program's --list-targets names, and after a
-# processor only its syntaxes, after a syntax only the processors that have it. The completion
-# asks the program it completes, found on the PATH.
+# processor only its syntaxes, after a syntax only the processors that have it, the syntaxes
+# --const takes ("; --const: ...") being none of its words but the only ones after --decoder and
+# --const. The completion asks the program it completes, found on the PATH.
 #   check_zsh_completion.zsh COMPLETION_DIRECTORY PROGRAM
 emulate -L zsh
 setopt err_exit
 zmodload zsh/zpty
 completions=${1:A}
 path=(${2:A:h} $path)
+# The lines up to the syntaxes --const takes, which the completion does not offer.
 targets=("${(@f)$($2 --list-targets)}")
+targets=("${(@)targets%%;*}")
 cpus=$(print -rl -- ${targets%%:*} | tr -d '(),' | tr ' ' '\n' | sed '/^$/d' | sort | paste -sd' ')
 syntaxes=$(print -rl -- ${targets#*:} | tr ' ' '\n' | sed '/^$/d' | sort -u | paste -sd' ')
 first_cpu=${targets[1]%%[ :]*}
@@ -58,8 +61,11 @@ offers "msg.inc msg.txt" "offsetdb ms"
 offers "msg.inc msg.txt" "offsetdb --output="
 offers "msg.inc" "offsetdb -o msg.i"
 offers "" "offsetdb -n ms"
-# -d refuses --decoder and --per-line, and they refuse -d; --cpu goes with either.
+# -d refuses --decoder, --const and --per-line, and they refuse -d; --cpu goes with either.
 offers "--label --list-targets" "offsetdb -d --l"
+offers "--const" "offsetdb --co"
+offers "" "offsetdb -d --co"
+offers "--decoder" "offsetdb --const --decod"
 offers "" "offsetdb --decode --per"
 offers "--cpu" "offsetdb --decode --cpu"
 offers "--decode --decoder" "offsetdb --cpu=$first_cpu --dec"
@@ -85,4 +91,19 @@ for syntax in ${=syntaxes}; do
   offers "$having" "offsetdb --syntax=$syntax --cpu "
   offers "$(starting ${having[1]} ${=having})" "offsetdb -s$syntax --cpu=${having[1]}"
 done
+# A program whose --list-targets names the syntaxes --const takes: after the ';' none is offered.
+mkdir $work/stub
+print -r -- '#!/bin/sh
+printf "%s\n" "x86_64 (amd64): masm nasm gas c; --const: nasm c" "z80: c sdas"' > $work/stub/offsetdb
+chmod +x $work/stub/offsetdb
+zpty -w shell "path=($work/stub \$path); rehash"
+offers "c gas masm nasm sdas" "offsetdb -s "
+offers "c gas masm nasm" "offsetdb --cpu amd64 -s "
+offers "amd64 x86_64 z80" "offsetdb -s c --cpu="
+# With --decoder and --const, only the pairs --const takes.
+offers "c nasm" "offsetdb --decoder --const --cpu amd64 -s "
+offers "amd64 x86_64" "offsetdb --const --decoder -s c --cpu="
+offers "" "offsetdb --decoder --const -s sdas --cpu="
+offers "" "offsetdb --decoder --const --cpu z80 -s "
+offers "c sdas" "offsetdb --const --cpu z80 -s "
 print "zsh completion: as expected"

@@ -62,13 +62,32 @@ inline std::vector<std::string> unit_syntaxes(const CpuRow& cpu) {
   return names;
 }
 
-// What --list-targets writes: a line a processor, its names and the syntaxes of its units.
+// The syntaxes the processor's --const units are in, in their order: those of its units that
+// supports_constant names.
+inline std::vector<std::string> const_syntaxes(const CpuRow& cpu) {
+  std::vector<std::string> names;
+  for (const Unit& unit : cpu.units) {
+    if (supports_constant(cpu.cpu, unit.syntax)) {
+      names.emplace_back(row_of(unit.syntax).name);
+    }
+  }
+  return names;
+}
+
+// What --list-targets writes: a line a processor, its names and the syntaxes of its units, and
+// where it has any, "; --const:" and those its --const units are in.
 inline std::string target_lines() {
   std::string text;
   for (const CpuRow& cpu : cpu_rows) {
     text += with_aliases(cpu);
     text += ':';
     for (const std::string& syntax : unit_syntaxes(cpu)) {
+      text += ' ';
+      text += syntax;
+    }
+    const std::vector<std::string> constant = const_syntaxes(cpu);
+    text += constant.empty() ? "" : "; --const:";
+    for (const std::string& syntax : constant) {
       text += ' ';
       text += syntax;
     }

@@ -89,7 +89,7 @@ while read -r line; do
   cpu=${line%%[ :]*}
   [[ " ${line#*:} " == *" c "* ]] && c_cpus+=("$cpu")
   [[ " ${line#*:} " == *" gas "* ]] && cpp_cpus+=("$cpu")
-done < <("$program" --list-targets)
+done < <("$program" --list-targets | sed 's/;.*//')  # the syntaxes, not --const's
 
 # --- C: each mode of each processor's compilers --------------------------------------------------
 : > "$work/c_tagged"  # name, tool bit, processor bit, kind

@@ -56,7 +56,8 @@ struct Options {
 extern const std::string_view usage_text;
 
 /// The text of --list-targets: a line for each processor, "NAME (ALIAS, ALIAS): SYNTAX ...",
-/// with the syntaxes of its decoder units in the order of --help.
+/// with the syntaxes of its decoder units in the order of --help, and where --const takes any,
+/// "; --const: SYNTAX ..." after them.
 extern const std::string_view target_table;
 
 }  // namespace offsetdb

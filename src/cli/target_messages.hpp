@@ -281,12 +281,19 @@ inline constexpr auto code_limits = make_texts<cpu_count>([](TextSink& sink, std
   sink.put(" codes");
 });
 
-/// The lines of --list-targets: each processor, its aliases, and the syntaxes of its units.
+/// The lines of --list-targets: each processor, its aliases, and the syntaxes of its units, then,
+/// where it has any, "; --const:" and those of its units with read-only codes. A reader that
+/// wants the syntaxes alone takes the line up to the ';'.
 inline constexpr auto target_table = make_text([](TextSink& sink) {
   for (const CpuRow& cpu : cpu_rows) {
     put_cpu_with_aliases(sink, cpu);
     sink.put(":");
     for (const Unit& unit : cpu.units) {
+      sink.put(" ");
+      sink.put(row_of(unit.syntax).name);
+    }
+    sink.put(cpu.const_units.empty() ? "" : "; --const:");
+    for (const Unit& unit : cpu.const_units) {
       sink.put(" ");
       sink.put(row_of(unit.syntax).name);
     }

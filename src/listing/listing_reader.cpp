@@ -41,12 +41,15 @@ struct Decorations {
 constexpr Decorations decorations_in(std::size_t index) noexcept {
   Decorations found;
   for (const CpuRow& cpu : cpu_rows) {
-    for (const Unit& unit : cpu.units) {
-      const bool counted = index == syntax_count || static_cast<std::size_t>(unit.syntax) == index;
-      if (counted && !unit.decoration.empty() &&
-          std::find(found.names.begin(), found.names.begin() + found.count, unit.decoration) ==
-              found.names.begin() + found.count) {
-        found.names.at(found.count++) = unit.decoration;
+    for (const std::span<const Unit> units : units_of_both_kinds(cpu)) {
+      for (const Unit& unit : units) {
+        const bool counted =
+            index == syntax_count || static_cast<std::size_t>(unit.syntax) == index;
+        if (counted && !unit.decoration.empty() &&
+            std::find(found.names.begin(), found.names.begin() + found.count, unit.decoration) ==
+                found.names.begin() + found.count) {
+          found.names.at(found.count++) = unit.decoration;
+        }
       }
     }
   }

@@ -136,10 +136,20 @@ constexpr Unit unit_source(std::size_t index) noexcept {
       .value_or(no_unit);
 }
 
+// The texts are compared a character at a time up to the first that differs, the units' syntax
+// and decoration before them, and a unit with itself not at all: clang's limit on the steps of a
+// constant leaves no room for counting every text whole at each comparison.
+constexpr bool same_text(const char* a, const char* b) noexcept {
+  while (*a != '\0' && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
+}
+
 constexpr bool same_pieces(const Pieces& a, const Pieces& b) noexcept {
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if ((a[i] == nullptr) != (b[i] == nullptr) ||
-        (a[i] != nullptr && std::string_view(a[i]) != std::string_view(b[i]))) {
+    if ((a[i] == nullptr) != (b[i] == nullptr) || (a[i] != nullptr && !same_text(a[i], b[i]))) {
       return false;
     }
   }
@@ -147,16 +157,17 @@ constexpr bool same_pieces(const Pieces& a, const Pieces& b) noexcept {
 }
 
 constexpr bool same_unit(const Unit& a, const Unit& b) noexcept {
-  return same_pieces(a.before, b.before) && same_pieces(a.after, b.after) &&
-         a.decoration == b.decoration;
+  return a.syntax == b.syntax && a.decoration == b.decoration && same_pieces(a.before, b.before) &&
+         same_pieces(a.after, b.after);
 }
 
 // Every distinct unit's text, once: the C unit serves every processor.
 template <typename Visit>
 constexpr void for_each_distinct_unit(Visit visit) noexcept {
   for (std::size_t index = 0; index < unit_count; ++index) {
+    const Unit unit = unit_source(index);
     std::size_t first = 0;
-    while (!same_unit(unit_source(first), unit_source(index))) {
+    while (first < index && !same_unit(unit_source(first), unit)) {
       ++first;
     }
     visit(index, first);

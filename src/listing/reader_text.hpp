@@ -27,8 +27,10 @@ inline constexpr std::size_t max_decoration = [] {
         {longest, row.forms->initializer_decoration.size(), row.forms->ram_decoration.size()});
   }
   for (const CpuRow& cpu : cpu_rows) {
-    for (const Unit& unit : cpu.units) {
-      longest = std::max(longest, unit.decoration.size());
+    for (const std::span<const Unit> units : units_of_both_kinds(cpu)) {
+      for (const Unit& unit : units) {
+        longest = std::max(longest, unit.decoration.size());
+      }
     }
   }
   return longest;

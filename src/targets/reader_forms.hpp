@@ -137,15 +137,17 @@ constexpr void for_each_unit_word(const DialectForms& forms, std::size_t index, 
     return;
   }
   for (const CpuRow& cpu : cpu_rows) {
-    for (const Unit& unit : cpu.units) {
-      const DialectForms& own = *row_of(unit.syntax).forms;
-      // Compared word by word: under GCC's sanitizers the addresses of two lists are no
-      // constant to compare.
-      if (own.grammar == Grammar::assembler &&
-          (index == syntax_count ||
-           std::equal(own.unit_directives.begin(), own.unit_directives.end(),
-                      forms.unit_directives.begin(), forms.unit_directives.end()))) {
-        add(opening_word(unit), false);
+    for (const std::span<const Unit> units : units_of_both_kinds(cpu)) {
+      for (const Unit& unit : units) {
+        const DialectForms& own = *row_of(unit.syntax).forms;
+        // Compared word by word: under GCC's sanitizers the addresses of two lists are no
+        // constant to compare.
+        if (own.grammar == Grammar::assembler &&
+            (index == syntax_count ||
+             std::equal(own.unit_directives.begin(), own.unit_directives.end(),
+                        forms.unit_directives.begin(), forms.unit_directives.end()))) {
+          add(opening_word(unit), false);
+        }
       }
     }
   }

@@ -204,4 +204,10 @@ struct CpuRow {
   char gas_comment = 0;
 };
 
+/// The processor's units of both kinds, the in-place ones first: what reads a unit back reads
+/// either.
+constexpr std::array<std::span<const Unit>, 2> units_of_both_kinds(const CpuRow& cpu) noexcept {
+  return {cpu.units, cpu.const_units};
+}
+
 }  // namespace offsetdb

@@ -97,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<unsigned char> codes(bytes.begin(), bytes.end());
   encode_in_place(codes, 0);
   // The first byte chooses the pieces' size, the syntax, the codes on a line, and a unit; the
-  // second, the processor of the unit among those that have the syntax.
+  // second, the processor of the unit among those that have the syntax; the third, codes in
+  // read-only memory, where the pair or the syntax's plain listing has them.
   const Syntax syntax = syntax_rows[data[0] / 16 % syntax_count].syntax;
   std::array<Cpu, cpu_count> having{};
   std::size_t having_count = 0;
@@ -107,8 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const Cpu cpu = having_count == 0 ? Cpu::x86_64 : having[(size > 1 ? data[1] : 0) % having_count];
-  const ListingStyle style{"L", 1 + static_cast<std::uint32_t>(data[0]) / 64, syntax,
-                           data[0] % 2 == 1, cpu};
+  const bool decoder = data[0] % 2 == 1;
+  const bool constant = size > 2 && data[2] % 2 == 1 &&
+                        (decoder ? supports_constant(cpu, syntax) : has_const_listing(syntax));
+  const ListingStyle style{
+      "L", 1 + static_cast<std::uint32_t>(data[0]) / 64, syntax, decoder, cpu, constant};
   ListingWriter writer(style);
   std::string listing(ListingWriter::max_start_size + ListingWriter::max_put_size(codes.size()) +
                           ListingWriter::max_finish_size,
@@ -141,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto kind = static_cast<std::size_t>(syntax);
   const std::string program = std::string(before[kind]) + listing + std::string(after[kind]);
   // A decorated unit's label, as the 32-bit MASM unit's, carries the decoration.
-  const std::optional<Unit> unit = find_unit(row_of(cpu), syntax);
+  const std::optional<Unit> unit = find_unit(row_of(cpu), syntax, unit_kind(style));
   const std::string label = (style.decoder && unit ? std::string(unit->decoration) : "") + "L";
   check(read_in_pieces(program, piece, ok, label) == bytes && ok, "listing not found in a program");
   return 0;
