@@ -11,8 +11,9 @@
 #   the codes are in RAM at run time, put there as the machine's C puts initialised data;
 # and, once each: a routine that clobbers a kept register, or misplaces its codes, is caught;
 # 65,536 codes are refused and 65,535 assemble; the C unit builds as C89 under cc65 and as C
-# and C++ with the flags and compilers of the suite; and the README's examples print their
-# text. Prints a line per failure, one per mutant caught, and a count; the status is 1 when
+# and C++ with the flags and compilers of the suite; the GNU as unit assembles for the AVR's
+# cores; and the AVR example shows a text without a line feed (tests/check_example.sh builds and
+# runs every example as its own lines say). Prints a line per failure, one per mutant caught, and a count; the status is 1 when
 # any check failed, and 77 (skipped) when a tool is missing, except under CI=true, where every
 # tool is installed and a missing one fails.
 # Not -e: each check tells its own failure, and the others still run.
@@ -284,23 +285,10 @@ for compiler in $cross; do
   fi
 done
 
-# The README's examples, built and run as their first lines say.
 mkdir "$work/examples"
 cd "$work/examples" || exit 1
 examples=$tests/../examples
 message=$examples/msg.txt
-where="the 6502 example"
-produce --cpu=6502 -s ca65 --decoder -n msg -o msg.s "$message" &&
-  cp "$examples/6502/hello.c" hello.c && run cl65 -t sim6502 -o hello hello.c msg.s &&
-  timeout 60 sim65 hello > out && same out "$message" "its output"
-where="the Z80 example"
-produce --cpu=z80 -s sdas --decoder -n msg -o msg.s "$message" && run sdasz80 -o msg.rel msg.s &&
-  run sdcc -mz80 --code-loc 0x200 --data-loc 0x8000 "$examples/z80/hello.c" msg.rel && {
-  sed -n 's/^ \{12\}//p' "$examples/z80/hello.c" | sed 's/ \*\/$//' > hello.cmd
-  timeout 60 sz80 -C hello.cmd < /dev/null | awk -v n="$(wc -c < "$message")" '/^0x8000 / { for (i = 2; i <= n + 1; i++) printf "%s", $i }' |
-    from_hex > out
-  same out "$message" "the text it leaves in RAM"
-}
 # The cores the documents name: the GNU as unit assembles for every one from avr2 up and not
 # for the reduced core, for which the C unit compiles.
 where="the AVR's cores"
@@ -318,18 +306,17 @@ produce --cpu=avr -s gas --decoder -n Msg -o cores.s "$message" &&
 
 # simavr shows each line the program writes once it ends, its line feed and every other control
 # byte as '.', and its own lines after them; the example ends the text with a line feed, so
-# that a text without one shows too.
-printf 'Gr\303\274\303\237e, Zo\303\253' > "$work/unended.txt"
-for text in "$message" "$work/unended.txt"; do
-  where="the AVR example, with $(basename "$text")"
-  produce --cpu=avr -s gas --decoder -n msg -o msg.s "$text" &&
-    run avr-gcc -mmcu=atmega2560 -Os -o hello.elf "$examples/avr/hello.c" msg.s && {
-    timeout 60 simavr -m atmega2560 -f 16000000 hello.elf 2>&1 | sed 's/\x1b\[[0-9;]*m//g' |
-      grep -v '^Loaded ' > out
-    { cat "$text"; echo; } | tr '\000-\011\013-\037' '.' | sed 's/$/./' > expected
-    same out expected "what simavr shows of its output"
-  }
-done
+# that a text without one shows too (check_example.sh runs it with examples/msg.txt).
+text=$work/unended.txt
+printf 'Gr\303\274\303\237e, Zo\303\253' > "$text"
+where="the AVR example, with $(basename "$text")"
+produce --cpu=avr -s gas --decoder -n msg -o msg.s "$text" &&
+  run avr-gcc -mmcu=atmega2560 -Os -o hello.elf "$examples/avr/hello.c" msg.s && {
+  timeout 60 simavr -m atmega2560 -f 16000000 hello.elf 2>&1 | sed 's/\x1b\[[0-9;]*m//g' |
+    grep -v '^Loaded ' > out
+  { cat "$text"; echo; } | tr '\000-\011\013-\037' '.' | sed 's/$/./' > expected
+  same out expected "what simavr shows of its output"
+}
 
 echo "check_8bit: $checks checks, $failures failed"
 [ "$failures" = 0 ]

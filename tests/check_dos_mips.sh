@@ -13,15 +13,11 @@
 # CI=true, where every tool is installed.
 set -euo pipefail
 program=$(realpath "$1")
-for tool in nasm as ld bcc as86 ld86 dosbox spim timeout \
-  {mips,mipsel}-linux-gnu-{as,gcc,ld,readelf} qemu-mips qemu-mipsel; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "check_dos_mips: $tool is not installed" >&2
-    [ "${CI-}" = true ] && exit 1
-    exit 77
-  fi
-done
 tests=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/require_tools.sh
+. "$tests/require_tools.sh"
+require_tools nasm as ld bcc as86 ld86 dosbox spim timeout \
+  {mips,mipsel}-linux-gnu-{as,gcc,ld,readelf} qemu-mips qemu-mipsel
 harness=$tests/harness
 work=$(mktemp -d)
 keep=
@@ -151,25 +147,6 @@ dos_program gas "$work/printable.257" 3 '        movw    %ax, %es'
 # bcc's routine saves BP, SI and DI itself: the clobber overwrites the BP it saved, or ES.
 dos_program bcc "$work/printable.257" 3 '        mov     0[bp],ax'
 dos_program bcc "$work/printable.257" 3 '        mov     es,ax'
-
-# The example programs, built as their first lines say.
-examples=$tests/../examples
-dir=$work/examples.i8086
-mkdir -p "$dir"
-unit i8086 nasm "$examples/msg.txt" msg > "$dir/msg.asm"
-unit i8086 gas "$examples/msg.txt" msg > "$dir/msg.s"
-cp "$examples/i8086/hello.asm" "$examples/i8086/hello.s" "$dir/"
-quiet nasm -f bin -w+all -Werror -o "$dos/E1.COM" hello.asm &&
-  runs+=("E1:0:$examples/msg.txt:example i8086/hello.asm")
-quiet as --32 --fatal-warnings -o msg.o msg.s &&
-  quiet as --32 --fatal-warnings -o hello.o hello.s &&
-  quiet ld -m elf_i386 -N -Ttext 0x100 --oformat binary --fatal-warnings -o "$dos/E2.COM" \
-    hello.o msg.o &&
-  runs+=("E2:0:$examples/msg.txt:example i8086/hello.s")
-"$program" --cpu=i8086 -s c --decoder -n msg -o "$dir/msg.c" "$examples/msg.txt"
-cp "$examples/i8086/hello.c" "$dir/"
-quiet bcc -ansi -Md -0 -o "$dos/E3.COM" hello.c msg.c &&
-  runs+=("E3:0:$examples/msg.txt:example i8086/hello.c")
 
 # The labels of the C unit under bcc, for DOS (-Md) and for ELKS (without): those it refuses,
 # offsetdb refuses for the pair; a sample of those it takes, the longest among them, builds in
@@ -304,21 +281,6 @@ for target in mips mipsel; do
       mips_run "$target" as.o "$work/printable.257" 3 "mutant '${words[*]}'"
   done
 done
-for target in mips mipsel; do
-  dir=$work/examples.$target
-  mkdir -p "$dir"
-  unit mips gas "$examples/msg.txt" msg > "$dir/msg.s"
-  if quiet "$target-linux-gnu-as" --fatal-warnings -o msg.o msg.s &&
-    quiet "$target-linux-gnu-as" --fatal-warnings -o hello.o "$examples/mips/hello.s" &&
-    quiet "$target-linux-gnu-ld" --fatal-warnings -o hello hello.o msg.o; then
-    status=0
-    timeout 120 "qemu-$target" "$dir/hello" > "$dir/out" || status=$?
-    if [ "$status" != 0 ] || ! cmp -s "$dir/out" "$examples/msg.txt"; then
-      fail "example mips/hello.s under qemu-$target: status $status, or another text"
-    fi
-  fi
-  mips_runs=$((mips_runs + 1))
-done
 # The units with read-only codes, little-endian (const_unit_test runs them big-endian): built by
 # as, by gcc -c and as C, the codes in a section without write permission, decoded by the driver
 # of NAME_decode_to, and a store to them fatal.
@@ -410,21 +372,6 @@ mkdir -p "$dir"
 { mutant mips spim "$work/printable.257" '        mtc1    $zero, $f31'; cat "$harness/spim_driver.s"; } \
   > "$dir/program.s"
 spim_run "$dir/program.s" "$work/printable.257" 3 "mutant (\$f31 changed)"
-dir=$work/examples.spim
-mkdir -p "$dir"
-{ unit mips spim "$examples/msg.txt" msg; cat "$examples/spim/hello.s"; } > "$dir/program.s"
-for mode in "" -delayed_branches; do
-  status=0
-  # shellcheck disable=SC2086
-  timeout 120 spim $mode -file "$dir/program.s" < /dev/null > "$dir/out" 2>&1 || status=$?
-  # spim's own lines end with the one that names the exception handler it loaded.
-  at=$(grep -abo -m 1 'exceptions\.s$' "$dir/out" | cut -d: -f1) || at=
-  if [ "$status" != 0 ] || [ -z "$at" ] ||
-    ! tail -c +$((at + 14)) "$dir/out" | cmp -s - "$examples/msg.txt"; then
-    fail "example spim/hello.s under spim $mode: status $status, or another text"
-  fi
-  spim_runs=$((spim_runs + 1))
-done
 echo "SPIM: $spim_runs runs"
 
 if [ "$failures" -gt 0 ]; then

@@ -16,21 +16,26 @@
 set -uo pipefail
 program=$(realpath "$1")
 source_dir=$(realpath "$2")
-# Each processor's compilers, for C and for a .S file, and its size_t's width, from its row and
-# tool record (targets.tsv, which the build writes beside the program).
-declare -A c_compilers cpp_compilers size_bits cpu_of
-while IFS=$'\t' read -r cpu c cpp bits; do
-  c_compilers[$cpu]=$c cpp_compilers[$cpu]=$cpp size_bits[$cpu]=$bits
+# Each processor's compilers, for C, for C as C++ and for a .S file, the flags of each member of
+# its family, its GNU as and its size_t's width, from its row and tool record (targets.tsv,
+# which the build writes beside the program).
+declare -A c_compilers cxx cpp_compilers family size_bits cpu_of
+assemblers=()
+# Read with '|' between the fields: tabs in IFS would run empty fields together.
+while IFS='|' read -r cpu c cxx_compiler cpp members assembler bits; do
+  c_compilers[$cpu]=$c cxx[$cpu]=$cxx_compiler cpp_compilers[$cpu]=$cpp family[$cpu]=$members
+  size_bits[$cpu]=$bits
   for compiler in $c; do cpu_of[$compiler]=$cpu; done
+  [ -z "$assembler" ] || assemblers+=("${assembler%% *}")
 done < <("$source_dir/tools/target_rows.sh" "$(dirname "$program")/targets.tsv" cpu name \
-  c_compilers cpp_compilers size_bits)
+  c_compilers cxx cpp_compilers family_flags gnu_as size_bits | tr '\t' '|')
 [ "${#c_compilers[@]}" -gt 0 ] || { echo "no processors in targets.tsv" >&2; exit 1; }
 # shellcheck source=tests/require_tools.sh
 . "$source_dir/tests/require_tools.sh"
 # shellcheck disable=SC2046,SC2068,SC2086  # the compilers are lists of words
 require_tools gcc g++ as ld nasm yasm fasm llvm-ml-14 objcopy spim perl \
-  $(printf '%s\n' ${c_compilers[@]} ${cpp_compilers[@]} | sort -u) \
-  ca65 cl65 ld65 sdasz80 sdldz80 avr-as
+  $(printf '%s\n' ${c_compilers[@]} ${cpp_compilers[@]} ${cxx[@]%% *} "${assemblers[@]}" | sort -u) \
+  ca65 cl65 ld65 sdasz80 sdldz80
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LC_ALL=C
@@ -104,9 +109,13 @@ build() {
     check "$what: nasm" nasm -f "elf$x86_bits" -w+all -Werror -o u.o out ;;
   gas.*)
     cp "$dir/out" "$dir/u.S"
-    # Kept as .S, through the C preprocessor; both byte orders where the processor has two.
+    # Kept as .S, through the C preprocessor; both byte orders where the processor has two, for
+    # each member of its family.
     for compiler in ${cpp_compilers[$cpu]}; do
-      check "$what: $compiler" "$compiler" -c -Wa,--fatal-warnings -o u.o u.S
+      for member in ${family[$cpu]:-""}; do
+        # shellcheck disable=SC2086  # no flag for the default
+        check "$what: $compiler $member" "$compiler" $member -c -Wa,--fatal-warnings -o u.o u.S
+      done
     done ;;
   spim.*)
     { [ "$unit" = yes ] || printf '\t.data\n'; cat "$dir/out"; printf '\t.text\nmain:\tjr\t$ra\n\tnop\n'; } \
@@ -143,7 +152,9 @@ build() {
         check "$what: $compiler" "$compiler" -Wall -Werror -c -o u.o u.c
         check "$what: $compiler -std=c11" "$compiler" -std=c11 -Wall -Wextra -pedantic -Werror -c -o u.o u.c
       done
-      [ "${c_compilers[$cpu]}" = avr-gcc ] || check "$what: g++" g++ -std=c++20 -Wall -Wextra -pedantic -Werror -x c++ -c -o u.o u.c ;;
+      # shellcheck disable=SC2086  # the compiler and its flags
+      [ -z "${cxx[$cpu]}" ] ||
+        check "$what: ${cxx[$cpu]}" ${cxx[$cpu]} -Wall -Wextra -pedantic -Werror -x c++ -c -o u.o u.c ;;
     esac ;;
   ca65.*)
     check "$what: ca65" ca65 -o u.o out ;;
@@ -256,7 +267,11 @@ for cpu in "${!c_compilers[@]}"; do
   done
   "$program" --cpu="$cpu" -s gas -o /dev/null /dev/null 2> /dev/null || continue
   for compiler in ${cpp_compilers[$cpu]}; do
-    macros "$compiler" -x assembler-with-cpp | refused "$compiler .S: -s gas --cpu=$cpu" --cpu="$cpu" -s gas
+    for member in ${family[$cpu]:-""}; do
+      # shellcheck disable=SC2086
+      macros "$compiler" $member -x assembler-with-cpp |
+        refused "$compiler $member .S: -s gas --cpu=$cpu" --cpu="$cpu" -s gas
+    done
   done
 done
 # cc65's, sdcc's and bcc's words: those their compilers refuse as an array's name, in each mode.

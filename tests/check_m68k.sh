@@ -7,6 +7,8 @@
 # codes (dbra counts 16 bits: the last needs a second round):
 # - the GNU as unit is built by as -m68000 and by gcc -m68000 -c of it as a .S (through the C
 #   preprocessor), to the same bytes, with a stack note without X and no .arch, .cpu or .chip;
+#   and both ways for every other member of the family its tool record names (family_flags:
+#   the 68010 to the 68060 and CPU32; not ColdFire, which lacks add.b to memory and dbra);
 #   NAME_len and NAME_decode lie at even addresses; the program decodes the codes in place and
 #   a copy at an odd address between guard bytes, and writes exactly the text;
 # - offsetdb -d and -d -n NAME read the unit back to the codes;
@@ -34,6 +36,9 @@ for tool in m68k-linux-gnu-gcc m68k-linux-gnu-as m68k-linux-gnu-objdump m68k-lin
     exit 77
   fi
 done
+read -r -a family < <("$tests/../tools/target_rows.sh" "$(dirname "$program")/targets.tsv" cpu \
+  name family_flags | awk -F '\t' '$1 == "m68k" { print $2 }')
+[ "${#family[@]}" -gt 1 ] || { echo "FAIL: no family for m68k in targets.tsv"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -130,6 +135,11 @@ for length in 0 1 255 256 257 1999 5000 65536 65537; do
     check "$case gas: gcc -m68000 -c of a .S" \
       m68k-linux-gnu-gcc -m68000 -c -Wa,--fatal-warnings -o cpp.o unit.S
     check "$case gas: the same bytes both ways" same_sections as.o cpp.o
+    for member in "${family[@]}"; do
+      check "$case gas: as $member" m68k-linux-gnu-as "$member" --fatal-warnings -o member.o unit.s
+      check "$case gas: gcc $member -c of a .S" \
+        m68k-linux-gnu-gcc "$member" -c -Wa,--fatal-warnings -o member.o unit.S
+    done
     check "$case gas: stack note, no processor named" stack_note as.o unit.s
     for object in as cpp; do
       check "$case gas ($object): links" link_free "$object" "$object.o"

@@ -124,21 +124,24 @@ void expect_read_as_the_tool_reads(const Tool& tool, const std::vector<std::stri
   }
 }
 
-// GNU as of a processor: the bytes of .data, up to the label End where nm is given.
-Tool gnu_as(const std::string& cpu, const std::string& as, const std::string& objcopy,
-            const std::string& nm = {}) {
-  Tool tool = {cpu,
-               "u.s",
-               {{as, "-o", "{dir}/u.o", "{in}"},
-                {objcopy, "-O", "binary", "-j", ".data", "{dir}/u.o", "{dir}/raw"}}};
-  if (!nm.empty()) {
-    tool.symbols = {nm, "{dir}/u.o"};
+// The GNU as of a processor, as its tool record names it: the bytes of .data, up to the label
+// End where to_end asks.
+Tool gnu_as(const ToolRecord& record, bool to_end) {
+  Command as = words_of(record.gnu_as);
+  const std::string binutils = as.front().substr(0, as.front().size() - 2);  // without "as"
+  as.insert(as.end(), {"-o", "{dir}/u.o", "{in}"});
+  Tool tool = {
+      std::string(row_of(record.cpu).name),
+      "u.s",
+      {as, {binutils + "objcopy", "-O", "binary", "-j", ".data", "{dir}/u.o", "{dir}/raw"}}};
+  if (to_end) {
+    tool.symbols = {binutils + "nm", "{dir}/u.o"};
   }
   return tool;
 }
 
-// On x86, ARM, AArch64, RISC-V, MIPS and the 68000 GNU as ends a statement at ';', on the AVR it
-// starts a comment: with --cpu, data after it is read as that processor's GNU as reads it.
+// Each processor's GNU as ends a statement at ';' or starts a comment there, as its row says:
+// with --cpu, data after it is read as that processor's GNU as reads it.
 TEST(decode_forms_test, a_semicolon_after_gas_data_reads_as_the_processor_s_gnu_as_reads_it) {
   const std::vector<std::string> sources = {
       "\t.data\nMsg:\n\t.byte 1; .byte 2\nEnd:\n",
@@ -147,16 +150,12 @@ TEST(decode_forms_test, a_semicolon_after_gas_data_reads_as_the_processor_s_gnu_
       "\t.data\nMsg:\n\t.byte 1;\n\t.byte 2\nEnd:\n",
       "\t.data\nMsg: .byte 'a, ';, 5; .asciz \"x\"\nEnd:\n",
   };
-  const Tool tools[] = {
-      gnu_as("x86_64", "as", "objcopy"),
-      gnu_as("i386", "i686-linux-gnu-as", "i686-linux-gnu-objcopy"),
-      gnu_as("aarch64", "aarch64-linux-gnu-as", "aarch64-linux-gnu-objcopy"),
-      gnu_as("arm", "arm-linux-gnueabihf-as", "arm-linux-gnueabihf-objcopy"),
-      gnu_as("riscv64", "riscv64-linux-gnu-as", "riscv64-linux-gnu-objcopy"),
-      gnu_as("mips", "mips-linux-gnu-as", "mips-linux-gnu-objcopy", "mips-linux-gnu-nm"),
-      gnu_as("avr", "avr-as", "avr-objcopy"),
-      gnu_as("m68k", "m68k-linux-gnu-as", "m68k-linux-gnu-objcopy"),
-  };
+  std::vector<Tool> tools;
+  for (const ToolRecord& record : tool_records) {
+    if (!record.gnu_as.empty()) {
+      tools.push_back(gnu_as(record, true));
+    }
+  }
   for (const Tool& tool : tools) {
     for (const char* syntax : {"gas", ""}) {
       std::vector<std::string> args = {"--cpu=" + tool.what, "-n", "Msg"};
@@ -173,7 +172,7 @@ TEST(decode_forms_test, a_semicolon_after_gas_data_reads_as_the_processor_s_gnu_
 // begins a statement with it.
 TEST(decode_forms_test, a_bar_reads_as_m68k_gnu_as_reads_it) {
   expect_read_as_the_tool_reads(
-      gnu_as("m68k", "m68k-linux-gnu-as", "m68k-linux-gnu-objcopy"), {"--cpu=m68k", "-n", "Msg"},
+      gnu_as(tool_records[static_cast<std::size_t>(Cpu::m68k)], false), {"--cpu=m68k", "-n", "Msg"},
       {"| the codes\n\t.data\nMsg:\n\t.byte 1, 2 | two, 'of them'\n\t.byte 3|x\nEnd:\n",
        "\t.data\nMsg:\t.byte 1 ; .byte 2 | x ; .byte 3\nEnd:\n",
        "\t.data\nMsg:\n| .byte 2\n\t.byte 1\n"});
@@ -203,7 +202,7 @@ TEST(decode_forms_test, a_bar_reads_as_m68k_gnu_as_reads_it) {
 // comment either way.
 TEST(decode_forms_test, a_semicolon_before_data_is_refused_where_the_processor_is_unknown) {
   const std::string message =
-      ": data after ';', which GNU as takes for the end of a statement on x86, ARM, AArch64, "
+      ": data after ';', which GNU as takes for the end of a statement on x86, AArch64, ARM, "
       "RISC-V, MIPS and the 68000, and for a comment on the AVR: name the processor with --cpu, or "
       "put the data on a line of its own\n";
   const DecodeCase cases[] = {
@@ -259,7 +258,7 @@ TEST(decode_forms_test, c_s_octal_and_hexadecimal_escapes_read_as_gcc_reads_them
 }
 
 TEST(decode_forms_test, gnu_as_s_characters_and_strings_read_as_gnu_as_reads_them) {
-  const Tool as = gnu_as("GNU as", "as", "objcopy");
+  const Tool as = gnu_as(tool_records[static_cast<std::size_t>(default_cpu)], false);
   expect_read_as_the_tool_reads(
       as, {"-s", "gas"},
       {"\t.data\n\t.byte 'A, '\\n, '\\\\, 'q', '\\q, '\\b\n\t.ascii \"\\x41\\101\\0\\q\\n\"\n",

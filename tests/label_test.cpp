@@ -145,6 +145,8 @@ TEST(label_test, labels_the_c_preprocessor_takes_are_refused_in_gas) {
       {"arm", {{"__arm__", "arm"}, {"__ARMEL__", "ARMEL"}}},
       {"riscv64", {{"__riscv", "riscv"}, {"__riscv_xlen", "riscv_xlen"}}},
       {"mips", {{"mips", "mips_"}, {"_MIPSEB", "MIPSEB_"}, {"__mips__", "mips__"}}},
+      // The 68040's and CPU32's, which gcc predefines for -m68040 and -mcpu32 alone.
+      {"m68k", {{"mc68020", "mc68020_"}, {"mc68040", "mc68040_"}, {"mcpu32", "mc68k32"}}},
   };
   for (const auto& [cpu, labels] : cases) {
     const Processor* processor = processor_named(cpu);

@@ -205,6 +205,11 @@ TEST(options_test, usage_errors_name_the_problem) {
        "invalid label 'i386'" + preprocessed + "i386" + through},
       {{"-s", "gas", "--cpu=arm64", "-n", "__aarch64__"},
        "invalid label '__aarch64__'" + preprocessed + "aarch64" + through},
+      // Not by m68k's gcc's default 68020, but for the 68040 and CPU32 of its family.
+      {{"-s", "gas", "--cpu=m68k", "-n", "mc68040"},
+       "invalid label 'mc68040'" + preprocessed + "m68k" + through},
+      {{"-s", "gas", "--cpu=m68k", "--decoder", "-n", "mcpu32"},
+       "invalid label 'mcpu32'" + preprocessed + "m68k" + through},
       {{"-s", "spim", "-n", "move"}, "invalid label 'move': spim takes it for an instruction"},
       {{"-s", "spim", "--decoder", "-n", "main"},
        "invalid label 'main': spim takes it for a label of its start-up code"},

@@ -30,7 +30,7 @@ inline std::string choices(const std::vector<std::string>& names,
   return text;
 }
 
-// A processor's name and, in parentheses, its other names: "x86_64 (amd64)".
+// A processor's name and, in parentheses, its other names: "NAME (ALIAS, ...)".
 inline std::string with_aliases(const CpuRow& cpu) {
   std::string text(cpu.name);
   std::string_view aliases = cpu.aliases;

@@ -205,8 +205,8 @@ TEST(decoder_test, pairs_left_to_the_script_are_the_programs) {
 
 class decoder_test : public ::testing::TestWithParam<Pairing> {};
 
-// --fatal-warnings: a unit that left the stack executable would make ld warn (the aarch64 and
-// riscv64 linkers never do, hence the look at the object too).
+// --fatal-warnings: a unit that left the stack executable would make ld warn (some processors'
+// linkers never do, hence the look at the object too).
 TEST_P(decoder_test, linked_routine_keeps_what_it_must_and_turns_the_codes_back_into_the_text) {
   const Processor* known = processor_named(GetParam().cpu);
   ASSERT_NE(known, nullptr) << "no tools known for processor " << GetParam().cpu;

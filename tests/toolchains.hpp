@@ -135,9 +135,8 @@ inline const Processor* processor_named(std::string_view cpu) {
   return nullptr;
 }
 
-// True when a script proves the processor's units of syntax, as its tool record says: the
-// 8086's under dosbox and SPIM's under spim (check_dos_mips.sh), the 8-bit machines' with their
-// own tools and simulators (check_8bit.sh).
+// True when a script proves the processor's units of syntax, as its tool record says (its
+// script and script_syntaxes), under an emulator or simulator of its own.
 inline bool proven_by_script(const ToolRecord& record, std::string_view syntax) {
   const std::vector<std::string> syntaxes = words_of(record.script_syntaxes);
   return std::find(syntaxes.begin(), syntaxes.end(), syntax) != syntaxes.end();
@@ -154,21 +153,20 @@ struct Build {
 
 inline Build build_for(const Processor& processor, const std::string& syntax) {
   // MASM's and nasm's units are x86's alone: 64-bit for x86-64, else 32-bit.
-  const bool x86_64 = row_of(*cpu_named(processor.cpu)).size_bits == 64;
+  const bool wide = row_of(*cpu_named(processor.cpu)).size_bits == 64;
   if (syntax == "masm") {
     // An object converted from COFF has no .note.GNU-stack: the stack is marked by hand.
-    return {
-        {"sh", "-c",
-         std::string("cp {dir}/unit {dir}/unit.asm && llvm-ml-14 ") + (x86_64 ? "-m64" : "-m32") +
-             " /c /Fo{dir}/unit.obj {dir}/unit.asm > /dev/null && objcopy -O " +
-             (x86_64 ? "elf64-x86-64" : "elf32-i386") + " {dir}/unit.obj {dir}/unit.o"},
-        "llvm-ml-14",
-        {x86_64 ? "-DMICROSOFT_X64" : "-DDECORATED", "-z", "noexecstack"},
-        false,
-        x86_64 ? "microsoft_x64" : ""};
+    return {{"sh", "-c",
+             std::string("cp {dir}/unit {dir}/unit.asm && llvm-ml-14 ") + (wide ? "-m64" : "-m32") +
+                 " /c /Fo{dir}/unit.obj {dir}/unit.asm > /dev/null && objcopy -O " +
+                 (wide ? "elf64-x86-64" : "elf32-i386") + " {dir}/unit.obj {dir}/unit.o"},
+            "llvm-ml-14",
+            {wide ? "-DMICROSOFT_X64" : "-DDECORATED", "-z", "noexecstack"},
+            false,
+            wide ? "microsoft_x64" : ""};
   }
   if (syntax == "nasm") {
-    return {{"nasm", "-f", x86_64 ? "elf64" : "elf32", "-w+all", "-Werror", "-o", "{dir}/unit.o",
+    return {{"nasm", "-f", wide ? "elf64" : "elf32", "-w+all", "-Werror", "-o", "{dir}/unit.o",
              "{dir}/unit"},
             "nasm",
             {},

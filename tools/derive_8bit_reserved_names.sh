@@ -1,25 +1,21 @@
 #!/usr/bin/env bash
 # Derives the names that the 8-bit machines' assemblers refuse as a label, from the tools
-# themselves, and writes ca65's to src/targets/reserved_names_8bit.inc. Run it again when the
-# tools change:
+# themselves, and writes ca65's to src/targets/reserved_names_8bit.inc. The machines are those
+# whose tool record names tests/check_8bit.sh, each with the assembler of its unit's syntax (its
+# GNU as, for gas, is its record's). Run it again when the tools change:
 #   tools/derive_8bit_reserved_names.sh build/test/offsetdb
 # The candidates are every word of the tool's own strings and every single letter, each in
 # lower and in upper case; a candidate is refused when the tool fails on the listing or on the
-# unit labelled with it (ca65; sdasz80 and sdldz80; avr-as), each candidate alone. A word
+# unit labelled with it (ca65; sdasz80 and sdldz80; GNU as), each candidate alone. A word
 # refused in both cases is written in lower case and stands for every case; a word refused in
-# one case only would be written as the tool refuses it. sdasz80 and avr-as refused none: the
+# one case only would be written as the tool refuses it. sdasz80 and GNU as refused none: the
 # script stops if one ever does, since the program has no table for them (it refuses their
 # register names by rule, as it does the other processors').
 set -euo pipefail
-program=$(realpath "$1")
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/reserved_tables.sh
+. "$(dirname "$0")/reserved_tables.sh"
+derive_setup "$1"
 producer=("$program")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export LC_ALL=C
-jobs=$(nproc)
-placeholder=Zq9placeholder
-printf 'Hi' > "$work/text"
 
 # derive NAME TOOL CPU SYNTAX CHECK: CHECK assembles one.s (the listing) and unit.s (the unit)
 # in the current folder; prints the refused candidates.
@@ -51,23 +47,31 @@ derive() {
   } | sort -u
 }
 
-derive ca65 ca65 6502 ca65 'ca65 -o one.o one.s && ca65 -o unit.o unit.s' > "$work/ca65.table"
-derive sdas sdasz80 z80 sdas 'sdasz80 -o one.rel one.s && sdasz80 -o unit.rel unit.s &&
-  sdldz80 -n -i one.ihx one.rel && sdldz80 -n -i unit.ihx unit.rel' > "$work/sdas.table"
-derive avr avr-as avr gas 'avr-as -mmcu=avr2 -o one.o one.s && avr-as -mmcu=avr2 -o unit.o unit.s' \
-  > "$work/avr.table"
-for none in sdas avr; do
-  if [ -s "$work/$none.table" ]; then
-    echo "derive_8bit_reserved_names.sh: $none now refuses:" $(cat "$work/$none.table") >&2
+# The machines that tests/check_8bit.sh proves, each with the syntax of its assembler's unit.
+while IFS=$'\t' read -r cpu syntaxes gnu_as; do
+  for syntax in $syntaxes; do
+    case $syntax in
+    ca65)
+      ca65_cpu=$cpu
+      derive "$cpu" ca65 "$cpu" ca65 'ca65 -o one.o one.s && ca65 -o unit.o unit.s' > "$work/ca65.table"
+      ;;
+    sdas) derive "$cpu" sdasz80 "$cpu" sdas 'sdasz80 -o one.rel one.s && sdasz80 -o unit.rel unit.s &&
+      sdldz80 -n -i one.ihx one.rel && sdldz80 -n -i unit.ihx unit.rel' > "$work/$cpu.none" ;;
+    gas) derive "$cpu" "${gnu_as%% *}" "$cpu" gas "$gnu_as -o one.o one.s && $gnu_as -o unit.o unit.s" \
+      > "$work/$cpu.none" ;;
+    esac
+  done
+done < <(rows name script syntaxes gnu_as | awk -F '\t' '$2 == "check_8bit.sh"' | cut -f 1,3,4)
+for none in "$work"/*.none; do
+  if [ -s "$none" ]; then
+    echo "derive_8bit_reserved_names.sh: $(basename "$none" .none) now refuses:" $(cat "$none") >&2
     exit 1
   fi
 done
-# shellcheck source=tools/reserved_tables.sh
-. "$root/tools/reserved_tables.sh"
 {
   echo "// The names ca65 refuses as a label, derived from it by"
   echo "// tools/derive_8bit_reserved_names.sh: do not edit. Sorted, in lower case, refused in any"
-  echo "// case: the 6502's mnemonics, its index registers, and ca65's address-size prefixes;"
+  echo "// case: the $ca65_cpu's mnemonics, its index registers, and ca65's address-size prefixes;"
   echo "// ca65_marks holds each one's kind (a ReservedKind) times 16 and the bit of ca65."
   echo "// From: $(ca65 --version 2>&1 | head -1)."
   reserved_file_head
@@ -80,4 +84,4 @@ done
   reserved_table ca65 "" "" "$work/ca65.table" marks uint8_t "$work/ca65.marks"
   echo "}  // namespace offsetdb::reserved_names"
 } > "$root/src/targets/reserved_names_8bit.inc"
-wc -l "$work"/*.table
+wc -l "$work"/*.table "$work"/*.none

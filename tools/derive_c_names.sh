@@ -11,7 +11,7 @@
 # C: every macro that the standard headers define and the compilers predefine (as their own
 # words, whatever they expand to), and every name under which an array fails to compile after
 # all the standard headers the compiler has, in each mode of c_modes: the compiler's default,
-# strict C (and C89 for cc65 and sdcc) and C++ (C++20; avr-g++'s C++17). The candidates are the
+# strict C (and C89 for cc65 and sdcc) and C++ (its tool record's cxx). The candidates are the
 # identifiers of the preprocessed headers, and for cc65 and sdcc, which have keywords of their
 # own, every word of the compiler's strings. A name is marked with the processors whose compilers refused it, a
 # bit each in the order of c_cpus, and with its kind and the bits of the tools (1 gcc, of
@@ -19,46 +19,35 @@
 # GNU as kept as .S: gcc -c runs the C preprocessor first, so every name that the processor's
 # C compilers predefine (-dM -E of assembler-with-cpp) and every standard macro that does not
 # pass through to the object as a label is refused for gas, marked with the processors of
-# cpp_cpus it holds for.
+# cpp_cpus it holds for: for each member of the processor's family that its tool record names
+# (family_flags: the 68000's, -m68040's mc68040 among them), a union.
 set -euo pipefail
-program=$(realpath "$1")
-cd "$(dirname "$0")/.."
+# shellcheck source=tools/reserved_tables.sh
+. "$(dirname "$0")/reserved_tables.sh"
+derive_setup "$1"
 out=src/targets/reserved_names_c.inc
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export LC_ALL=C
-jobs=$(nproc)
-placeholder=Zq9placeholder
-printf 'Hi' > "$work/text"
 
 # Each processor's compilers are its tool record's (src/targets/toolchain_rows.hpp), from the
 # table the build writes beside the program.
-table=$(dirname "$program")/targets.tsv
 compilers_of() {  # compilers_of FIELD CPU: the processor's compilers of FIELD, one a line
-  tools/target_rows.sh "$table" cpu name "$1" |
+  rows name "$1" |
     awk -F '\t' -v cpu="$2" '$1 == cpu { n = split($2, c, " "); for (i = 1; i <= n; i++) print c[i]; found = 1 }
       END { if (!found) { print "derive_c_names.sh: no compilers known for " cpu > "/dev/stderr"; exit 1 } }'
 }
 c_compilers() { compilers_of c_compilers "$1"; }      # its C compilers
 cpp_compilers() { compilers_of cpp_compilers "$1"; }  # those that take its GNU as unit as .S
 
-# The modes a C unit is compiled in with COMPILER, one a line: the tool's bit, a blank, the
-# command. C++ is g++ with the processor's flags where Debian has no cross g++, as the tests
-# build it.
-c_modes() {
+# The modes a C unit for CPU is compiled in with COMPILER, one a line: the tool's bit, a blank,
+# the command. C++ is its tool record's (cxx in targets.tsv): g++ with the processor's flags
+# where Debian has no cross g++, as the tests build it.
+c_modes() {  # c_modes COMPILER CPU
   case $1 in
   cc65) printf '4 cc65 -t sim6502%s\n' '' ' --standard c89' ' --standard c99' ;;
   sdcc) printf '8 sdcc -mz80%s\n' '' ' --std-c89' ' --std-c11' ;;
   bcc) printf '16 bcc -ansi%s\n' ' -Md -0' ' -0' ;;  # for DOS, and for ELKS
   *)
     printf '1 %s\n' "$1 -Wall -Werror" "$1 -std=c11 -Wall -Wextra -pedantic -Werror"
-    local cxx="g++ -std=c++20"
-    if [ "$1" = avr-gcc ]; then
-      cxx="avr-g++ -std=c++17"  # the newest that avr-gcc 5 knows
-    elif [ "$1" = i686-linux-gnu-gcc ]; then
-      cxx="g++ -m32 -std=c++20"
-    fi
-    echo "2 $cxx -Wall -Wextra -pedantic -Werror -x c++"
+    echo "2 $(rows name cxx | awk -F '\t' -v cpu="$2" '$1 == cpu { print $2 }') -Wall -Wextra -pedantic -Werror -x c++"
     ;;
   esac
 }
@@ -164,7 +153,7 @@ for ((p = 0; p < ${#c_cpus[@]}; ++p)); do
       cut -d' ' -f1 "$work/c_tagged" | sort -u > "$work/c_known.new"
       mv "$work/c_known.new" "$work/c_known"
       echo "derive_c_names.sh: $cpu: $mode: $(grep -c " $tool $cpu_bit " "$work/c_tagged") so far" >&2
-    done < <(c_modes "$compiler")
+    done < <(c_modes "$compiler" "$cpu")
   done < <(c_compilers "$cpu")
 done
 # Each name's kind: a macro (5) where a mode defines it, else a keyword (3) where it fails
@@ -185,23 +174,29 @@ standard_macros=(__FILE__ __LINE__ __DATE__ __TIME__ __TIMESTAMP__ __COUNTER__ _
 for ((p = 0; p < ${#cpp_cpus[@]}; ++p)); do
   cpu=${cpp_cpus[p]}
   "$program" -s gas --cpu="$cpu" -n "$placeholder" --decoder -o "$work/unit_$cpu.S" "$work/text"
+  # Each member of the processor's family that its unit assembles for, or the default alone.
+  read -r -a family < <(rows name family_flags | awk -F '\t' -v cpu="$cpu" '$1 == cpu { print $2 }')
+  [ "${#family[@]}" -gt 0 ] || family=("")
   while read -r compiler; do
-    "$compiler" -dM -E -x assembler-with-cpp /dev/null | awk '{ sub(/\(.*/, "", $2); print $2 }'
-    for macro in "${standard_macros[@]}"; do
-      dir=$(mktemp -d "$work/cpp.XXXXXX")
-      sed "s/$placeholder/$macro/g" "$work/unit_$cpu.S" > "$dir/unit.S"
-      if ! "$compiler" -c -o "$dir/unit.o" "$dir/unit.S" 2> /dev/null ||
-        ! nm "$dir/unit.o" | grep -qE " $macro\$"; then
-        echo "$macro"
-      fi
+    for member in "${family[@]}"; do
+      # shellcheck disable=SC2086  # no flag where the default is the only one
+      "$compiler" $member -dM -E -x assembler-with-cpp /dev/null |
+        awk '{ sub(/\(.*/, "", $2); print $2 }'
+      for macro in "${standard_macros[@]}"; do
+        dir=$(mktemp -d "$work/cpp.XXXXXX")
+        sed "s/$placeholder/$macro/g" "$work/unit_$cpu.S" > "$dir/unit.S"
+        # shellcheck disable=SC2086
+        if ! "$compiler" $member -c -o "$dir/unit.o" "$dir/unit.S" 2> /dev/null ||
+          ! nm "$dir/unit.o" | grep -qE " $macro\$"; then
+          echo "$macro"
+        fi
+      done
     done
   done < <(cpp_compilers "$cpu") | sort -u | sed "s/\$/ $((1 << p))/" >> "$work/cpp_tagged"
 done
 awk '{ bits[$1] += $2 } END { for (n in bits) print n, bits[n] }' "$work/cpp_tagged" | sort \
   > "$work/cpp_marked"
 
-# shellcheck source=tools/reserved_tables.sh
-. tools/reserved_tables.sh
 table() {  # table NAME NAMES_ATTRIBUTES MARKED MARK_TYPE [SECOND_TYPE]: "name mark [second]" lines
   cut -d' ' -f1 "$3" > "$work/$1_names"
   cut -d' ' -f2 "$3" > "$work/$1_marks"
@@ -213,6 +208,12 @@ table() {  # table NAME NAMES_ATTRIBUTES MARKED MARK_TYPE [SECOND_TYPE]: "name m
     reserved_table "$1" "$2" OFFSETDB_WITH_THEM "$work/$1_names" marks "$4" "$work/$1_marks"
   fi
 }
+# The GCCs of the processors that a driver here calls (yes), the cross compilers but gcc
+# itself, or of the others (no).
+gccs_of() {  # gccs_of yes|no
+  rows compiler c_compilers | awk -F '\t' -v driven="$1" '($1 != "") == (driven == "yes") { print $2 }' |
+    tr ' ' '\n' | grep -e '-gcc$' || true
+}
 {
   echo "// The names each processor's C compilers refuse as a label, derived from the compilers by"
   echo "// tools/derive_c_names.sh: do not edit. Each table is sorted. c_names are refused in a C"
@@ -221,8 +222,10 @@ table() {  # table NAME NAMES_ATTRIBUTES MARKED MARK_TYPE [SECOND_TYPE]: "name m
   echo "// refused it (gcc, g++, cc65, sdcc, bcc). cpp_names are the macros that gcc -c of a .S file"
   echo "// predefines, each marked with a bit for each processor of cpp_cpus that it predefines it"
   echo "// for. The layout is reserved_names.inc's, and so are OFFSETDB_WITH_THEM and OFFSETDB_APART."
-  echo "// From: $(gcc --version | head -1); the cross compilers of gcc $(aarch64-linux-gnu-gcc -dumpversion);"
-  echo "// avr-gcc $(avr-gcc -dumpversion); $(cc65 --version 2>&1 | head -1); sdcc $(sdcc -v | sed -n 's/.* \([0-9][0-9.]*\) .*/\1/p' | head -1);"
+  # shellcheck disable=SC2046  # lists of words
+  echo "// From: $(gcc --version | head -1); the cross compilers of gcc $(gcc_versions $(gccs_of yes));"
+  echo "// $(for compiler in $(gccs_of no); do printf '%s %s; ' "$compiler" "$("$compiler" -dumpversion)"; done)$(
+    cc65 --version 2>&1 | head -1); sdcc $(sdcc -v | sed -n 's/.* \([0-9][0-9.]*\) .*/\1/p' | head -1);"
   echo "// bcc $(dpkg-query -W -f='${Version}' bcc)."
   reserved_file_head
   echo "namespace offsetdb::reserved_names {"

@@ -3,11 +3,15 @@
 # one length that differ only in their last character, defined in one file and used from
 # another, assembled or compiled and linked where the tool links, must stay two names with
 # their own values. Prints each tool's limit, or "none" where it took names of 4096 characters.
-#   tools/derive_name_limits.sh
+# The GNU binutils and GCCs are those of the processors' tool records (targets.tsv, which the
+# build writes beside the program), each once:
+#   tools/derive_name_limits.sh build/test/offsetdb
 # The limits below the program's own 240 and the decorations of the units are what the rows of
 # src/targets/targets.hpp hold: a syntax's name_limit, a processor's c_name_limit and
 # c_data_limit; the program takes from them each pair's longest label.
 set -uo pipefail
+table=$(dirname "$(realpath "$1")")/targets.tsv
+rows=$(cd "$(dirname "$0")" && pwd)/target_rows.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LC_ALL=C
@@ -95,11 +99,20 @@ limit() {  # limit TEST...: the longest length TEST takes, by bisection; "none" 
   echo "$low"
 }
 
-for tool in "cc65:cc65_names" "ca65 and ld65:ca65_ld65" "sdcc, names it refers to:sdcc_names" \
-  "sdcc, arrays it initialises:sdcc_arrays" "sdasz80 and sdldz80:sdas_sdld" "nasm:nasm_names" \
-  "yasm:yasm_names" "fasm:fasm_names" "llvm-ml:llvm_ml_names" "GNU as and ld:gnu_as_ld ''" \
-  "avr-as and avr-ld:gnu_as_ld avr-" "mips-linux-gnu-as and ld:gnu_as_ld mips-linux-gnu-" \
-  "gcc:gcc_names gcc" "avr-gcc:gcc_names avr-gcc" "spim:spim_names"; do
+# The binutils of each GNU as of the rows, named as it is (no prefix for the machine's own), and
+# each GCC of their C, each once.
+tools=("cc65:cc65_names" "ca65 and ld65:ca65_ld65" "sdcc, names it refers to:sdcc_names"
+  "sdcc, arrays it initialises:sdcc_arrays" "sdasz80 and sdldz80:sdas_sdld" "nasm:nasm_names"
+  "yasm:yasm_names" "fasm:fasm_names" "llvm-ml:llvm_ml_names")
+while read -r assembler _; do
+  prefix=${assembler%as}
+  tools+=("${prefix:-GNU }as and ${prefix}ld:gnu_as_ld '$prefix'")
+done < <("$rows" "$table" cpu gnu_as | awk '$1 != "" && !seen[$1]++')
+while read -r compiler; do
+  tools+=("$compiler:gcc_names $compiler")
+done < <("$rows" "$table" cpu c_compilers | tr ' ' '\n' | grep -e 'gcc$' | awk '!seen[$0]++')
+tools+=("spim:spim_names")
+for tool in "${tools[@]}"; do
   eval "test_command=(${tool#*:})"
   printf '%s: %s\n' "${tool%%:*}" "$(limit "${test_command[@]}")"
 done

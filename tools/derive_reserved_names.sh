@@ -20,13 +20,12 @@
 # no unknown instruction). The kinds are the numbers of ReservedKind in
 # src/targets/target_types.hpp.
 set -euo pipefail
-program=$(realpath "$1")
-cd "$(dirname "$0")/.."
+# shellcheck source=tools/reserved_tables.sh
+. "$(dirname "$0")/reserved_tables.sh"
+derive_setup "$1"
 out=src/targets/reserved_names.inc
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export LC_ALL=C
-jobs=$(nproc)
+# The 32-bit x86 of MASM's and nasm's units.
+x86_32=$(rows name syntaxes size_bits | awk -F '\t' '$2 ~ /(^| )masm( |$)/ && $3 == 32 { print $1 }')
 
 # --- the assemblers --------------------------------------------------------------------------
 {
@@ -39,11 +38,9 @@ jobs=$(nproc)
 strings "$(command -v nasm)" | grep -oE '^__\?[A-Z_]+\?__' | tr -d '?' | sort -u \
   > "$work/nasm_macros"
 cat "$work/words" "$work/nasm_macros" > "$work/asm_candidates"
-printf 'Hi' > "$work/text"
-placeholder=Zq9placeholder
 for syntax in masm nasm gas; do
   "$program" -s "$syntax" -n "$placeholder" --decoder -o "$work/unit.$syntax" "$work/text"
-  "$program" -s "$syntax" -n "$placeholder" --decoder --cpu=i386 -o "$work/unit32.$syntax" \
+  "$program" -s "$syntax" -n "$placeholder" --decoder --cpu="$x86_32" -o "$work/unit32.$syntax" \
     "$work/text"
   "$program" -s "$syntax" -n "$placeholder" -o "$work/listing.$syntax" "$work/text"
 done
@@ -100,7 +97,7 @@ none_in_both '.intel_syntax noprefix' 's/.*/\t&/' 'no such instruction' > "$work
 # A label opens no construct in GNU as, so one file holds the units of every candidate.
 # The processors whose tool record names their GNU as and the code that takes a label's address.
 while IFS=$'\t' read -r cpu assembler uses; do
-  strings -n 2 "$(readlink -f "$(command -v "$assembler")")" |
+  strings -n 2 "$(readlink -f "$(command -v "${assembler%% *}")")" |
     grep -E '^[A-Za-z_][A-Za-z0-9_]{0,11}$' | sort -u > "$work/$cpu.words"
   while read -r word; do
     "$program" -s gas --cpu="$cpu" -n "$word" --decoder -o - "$work/text" 2> /dev/null ||
@@ -108,12 +105,11 @@ while IFS=$'\t' read -r cpu assembler uses; do
     # shellcheck disable=SC2059
     printf "        .text\n$word""_use:\n $uses" "$word" "$word" "$word"
   done < "$work/$cpu.words" > "$work/$cpu.s"
-  if ! errors=$("$assembler" --fatal-warnings -o "$work/$cpu.o" "$work/$cpu.s" 2>&1); then
+  if ! errors=$($assembler --fatal-warnings -o "$work/$cpu.o" "$work/$cpu.s" 2>&1); then
     echo "$assembler refuses a label: $(head -n 3 <<< "$errors")" >&2
     exit 1
   fi
-done < <(tools/target_rows.sh "$(dirname "$program")/targets.tsv" cpu name assembler label_uses |
-  awk -F '\t' '$2 != ""')
+done < <(rows name gnu_as label_uses | awk -F '\t' '$3 != ""' | cut -f 1,2,3)
 
 # A table without a pointer per name, which the loader would have to relocate at every start:
 # the names one after the other, and where each begins, with the end of the last at the end.
@@ -133,8 +129,6 @@ asm_kind() {  # register 0, instruction 1, macro 5, a word of the tools' own 3
 for syntax in masm nasm gas; do mark "$work/${syntax}_tagged" asm_kind > "$work/${syntax}_marked"; done
 for syntax in masm nasm gas; do cut -d' ' -f1 "$work/${syntax}_marked" > "$work/${syntax}_refused"; done
 
-# shellcheck source=tools/reserved_tables.sh
-. tools/reserved_tables.sh
 table() {  # table NAME FILE MARKED: the names of FILE, marked as the "name mark" lines of MARKED
   cut -d' ' -f2 "$3" > "$work/$1_marks"
   reserved_table "$1" OFFSETDB_WITH_THEM OFFSETDB_WITH_THEM "$2" marks uint8_t "$work/$1_marks"
@@ -150,7 +144,9 @@ table() {  # table NAME FILE MARKED: the names of FILE, marked as the "name mark
   fasm_version=$( (fasm 2>&1 || true) | sed -n 's/^flat assembler  version //p')
   llvm_version=$(dpkg-query -W -f='${Version}' llvm-14 2>/dev/null || echo 14)
   echo "// fasm $fasm_version; llvm-ml $llvm_version; $(as --version | head -1);"
-  echo "// the cross compilers and assemblers of gcc $(aarch64-linux-gnu-gcc -dumpversion)."
+  # shellcheck disable=SC2046  # a list of words
+  echo "// the cross compilers and assemblers of gcc $(gcc_versions $(rows compiler label_uses |
+    awk -F '\t' '$2 != "" { print $1 }'))."
   echo "// SPIM's, refused as they are written, are tools/spim_reserved_names.txt, which"
   echo "// tools/derive_spim_names.sh derives from spim."
   reserved_file_head

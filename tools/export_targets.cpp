@@ -49,6 +49,20 @@ std::string syntaxes_of(offsetdb::Cpu cpu, Kind kind) {
   return list;
 }
 
+// The C++ compiler and its flags that compile the processor's C unit as C++, where g++ is one
+// of its C tools.
+std::string cxx_of(const offsetdb::ToolRecord& record, const offsetdb::CpuRow& row) {
+  constexpr unsigned gxx_tool = 0b10;
+  if (!record.cxx_compiler.empty() || (row.c_tools & gxx_tool) == 0) {
+    return std::string(record.cxx_compiler);
+  }
+  std::string command = "g++ -std=c++20";
+  if (!record.cxx_flags.empty()) {
+    command.append(" ").append(record.cxx_flags);
+  }
+  return command;
+}
+
 }  // namespace
 
 int main() {
@@ -71,8 +85,10 @@ int main() {
                                       "const_script_syntaxes",
                                       "c_compilers",
                                       "cpp_compilers",
-                                      "assembler",
+                                      "cxx",
+                                      "gnu_as",
                                       "label_uses",
+                                      "family_flags",
                                       "packages",
                                       "example"}) {
     field(name);
@@ -98,8 +114,10 @@ int main() {
     field(record.const_script_syntaxes);
     field(record.c_compilers);
     field(record.cpp_compilers.empty() ? record.c_compilers : record.cpp_compilers);
-    field(record.assembler);
+    field(cxx_of(record, row));
+    field(record.gnu_as);
     field(record.label_uses);
+    field(record.family_flags);
     field(record.packages);
     field(record.example);
     end_line();

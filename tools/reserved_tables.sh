@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sourced by the derive scripts: writes the head of a generated reserved_names*.inc, and one
-# table of it.
+# Sourced by the derive scripts: their common setup, the targets' rows they read, and the head
+# and the tables of a generated reserved_names*.inc.
 #   reserved_table NAME NAMES_ATTRIBUTES ATTRIBUTES NAMES [SUFFIX TYPE VALUES]...
 # NAME_names holds the lines of the file NAMES one after the other and NAME_starts where each
 # begins (16-bit: a longer table fails); each SUFFIX TYPE VALUES adds NAME_SUFFIX, an array of
@@ -27,4 +27,30 @@ reserved_table() {
 
 reserved_file_head() {  # what every table file begins with, after its comment
   printf '#pragma once\n\n#include <array>\n#include <cstdint>\n\n'
+}
+
+# derive_setup PROGRAM: what every derive script begins with. Sets program (PROGRAM's full
+# path), root (the source tree, the current folder from then on), table (the targets' table
+# the build wrote beside PROGRAM), work (a folder removed at the end), jobs, placeholder (the
+# label of the units and listings that candidates are put into) and writes $work/text.
+derive_setup() {
+  program=$(realpath "$1")
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  cd "$root" || exit 1
+  table=$(dirname "$program")/targets.tsv
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  export LC_ALL=C
+  # shellcheck disable=SC2034  # the sourcing scripts' own
+  jobs=$(nproc) placeholder=Zq9placeholder
+  printf 'Hi' > "$work/text"
+}
+
+rows() {  # rows FIELD...: the FIELDs of each processor's row and tool record, a tab between
+  tools/target_rows.sh "$table" cpu "$@"
+}
+
+gcc_versions() {  # gcc_versions COMPILER...: their versions, each once, in the order given
+  local compiler
+  for compiler in "$@"; do "$compiler" -dumpversion; done | awk '!seen[$0]++' | paste -sd ' '
 }

@@ -11,6 +11,7 @@
 
 #include "cli/target_messages.hpp"
 #include "common/char_class.hpp"
+#include "common/rare.hpp"
 
 namespace offsetdb {
 namespace {
@@ -42,15 +43,15 @@ constexpr option long_options[] = {
 };
 
 // What the errors say of the choices, made from the rows.
-constexpr auto label_rule = make_text([](TextSink& sink) {
+OFFSETDB_RARE constexpr auto label_rule = make_text([](TextSink& sink) {
   sink.put(": a letter or '_' first, then letters, digits and '_', at most ");
   sink.put_number(max_label_length);
 });
-constexpr auto syntax_rule = make_text([](TextSink& sink) {
+OFFSETDB_RARE constexpr auto syntax_rule = make_text([](TextSink& sink) {
   sink.put(": ");
   sink.put(view_of(target_messages::syntax_choices));
 });
-constexpr auto cpu_rule = make_text([](TextSink& sink) {
+OFFSETDB_RARE constexpr auto cpu_rule = make_text([](TextSink& sink) {
   sink.put(": ");
   sink.put(view_of(target_messages::cpu_choices));
 });
@@ -369,12 +370,12 @@ Options parse_options(int argc, char* argv[]) noexcept {
 namespace {
 
 // The paragraphs of --help that list the targets, made from the rows.
-constexpr auto syntax_paragraph = make_text([](TextSink& sink) {
+OFFSETDB_RARE constexpr auto syntax_paragraph = make_text([](TextSink& sink) {
   sink.put("write for the tools of SYNTAX: ");
   sink.put(view_of(target_messages::syntax_help));
   sink.put("; with -d, read it instead of finding it out");
 });
-constexpr auto cpu_paragraph = make_text([](TextSink& sink) {
+OFFSETDB_RARE constexpr auto cpu_paragraph = make_text([](TextSink& sink) {
   sink.put("write that routine for processor NAME: ");
   sink.put(view_of(target_messages::cpu_help));
   sink.put(
@@ -394,7 +395,7 @@ constexpr auto cpu_paragraph = make_text([](TextSink& sink) {
   sink.put(" starts a comment");
 });
 
-constexpr auto usage = make_text([](TextSink& sink) {
+OFFSETDB_RARE constexpr auto usage = make_text([](TextSink& sink) {
   sink.put(
       "Usage: offsetdb [OPTION]...              type a text and save its listing\n"
       "  or:  offsetdb [OPTION]... FILE         write the listing of FILE\n"

@@ -76,6 +76,28 @@ constexpr void put_syntaxes(TextSink& sink, unsigned set, std::string_view befor
   }
 }
 
+/// Writes, each once, what messages call the families of the processors whose GNU as reads
+/// their listings and ends a statement at ';' (with separates false: starts a comment there),
+/// as "x86, AArch64 and the 68000".
+constexpr void put_gas_families(TextSink& sink, bool separates) {
+  const auto reads_gas = [separates](const CpuRow& cpu) {
+    return (syntax_set(cpu, true) >> static_cast<unsigned>(Syntax::gas) & 1U) != 0 &&
+           cpu.semicolon_separates == separates;
+  };
+  std::array<std::string_view, cpu_count> families{};
+  std::size_t count = 0;
+  for (const CpuRow& cpu : cpu_rows) {
+    auto* const end = families.begin() + static_cast<std::ptrdiff_t>(count);
+    if (reads_gas(cpu) && std::find(families.begin(), end, cpu.title) == end) {
+      families[count++] = cpu.title;
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    sink.put(i == 0 ? "" : i + 1 == count ? " and " : ", ");
+    sink.put(families[i]);
+  }
+}
+
 /// The processors for --help, the default marked: grouped by the syntaxes they have, in the
 /// order of their first processor, each group but that of every syntax shared by processors
 /// after "with -s" and its syntaxes.
@@ -236,8 +258,8 @@ inline constexpr auto missing_constant =
     });
 
 /// Why a label is too long, in the order of label_limits: empty where the limit is the program's
-/// own, else ": at most 57 characters in a ca65 unit for 6502: cc65 takes names of at most 64
-/// characters, and the unit's longest name is NAME_decode".
+/// own, else ": at most 57 characters in a ca65 unit for NAME: cc65 takes names of at most 64
+/// characters, and the unit's longest name is NAME_decode", NAME the processor's.
 inline constexpr auto label_limit_texts =
     make_texts<cpu_count * syntax_count * unit_kind_count>([](TextSink& sink, std::size_t i) {
       const CpuRow& cpu = cpu_rows[i / unit_kind_count / syntax_count];
@@ -271,7 +293,7 @@ inline constexpr auto label_limit_texts =
       sink.put(limit.form.after);
     });
 
-/// For each processor, why a text is too long for its unit: "too long: a unit for 6502 holds at
+/// For each processor, why a text is too long for its unit: "too long: a unit for NAME holds at
 /// most 65535 codes".
 inline constexpr auto code_limits = make_texts<cpu_count>([](TextSink& sink, std::size_t i) {
   sink.put("too long: a unit for ");

@@ -50,8 +50,11 @@ class ConsoleOutput {
   /// Sends the buffered text to the descriptor.
   void flush() noexcept;
 
-  /// The most bytes that room gives.
-  static constexpr std::size_t buffer_size = 16384;
+  /// The most bytes that room gives: three pages, which hold a dialogue's longest code list
+  /// (12,002 bytes) with the lines around it. No more: the buffer is on the stack below the
+  /// frames that run before the dialogue, and every page deeper is one more that the save's
+  /// calls touch.
+  static constexpr std::size_t buffer_size = 12288;
 
   /// The errno of the first write that failed, or 0.
   [[nodiscard]] int error() const noexcept { return error_; }

@@ -59,6 +59,10 @@ inline constexpr std::size_t max_access_list_size = 65536;
 
 /// What a name stands for as looked at once, and what a file that replaces it must keep of it.
 struct ExistingFile {
+  /// The access control list beyond the permission bits, as the system stores it; empty when
+  /// the file has none. First, before every field a run writes: its unwritten room then lies in
+  /// pages the kernel never has to give, and the fields after it on one page with what follows.
+  std::array<unsigned char, max_access_list_size> access_list;  // only access_list_size filled
   FileKind kind = FileKind::absent;
   /// Which file it is: an open of the name that finds another file has found a name changed
   /// since the look.
@@ -67,10 +71,8 @@ struct ExistingFile {
   std::uint32_t mode = 0;   ///< The permission bits, where the platform has them.
   std::uint32_t owner = 0;  ///< The owner and group, where the platform has them.
   std::uint32_t group = 0;
-  /// The access control list beyond the permission bits, as the system stores it; empty when
-  /// the file has none. access_list_kept is false when there is one that cannot be carried over.
-  std::array<unsigned char, max_access_list_size> access_list;  // only access_list_size filled
-  std::size_t access_list_size = 0;
+  std::size_t access_list_size = 0;  ///< The bytes of access_list in use.
+  /// False when the file has an access list that cannot be carried over.
   bool access_list_kept = true;
   /// For a new name: mode and access_list are what the directory's default list gives a file
   /// opened with mode 0666, the umask not applying; where the default list cannot be read, the

@@ -15,7 +15,6 @@
 #include <string_view>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -143,20 +142,10 @@ bool same_inode(const struct stat& one, const struct stat& other) noexcept {
   return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
-// The descriptor of the process's that path reaches, or -1: asked of the system, which says
-// whether the folder that path's last name is in is the process's folder of its descriptors,
-// so that every spelling of it (/proc/self/./fd/1, //proc/self/fd/1, a link to that folder, a
-// relative way there) is seen as what it is.
-int descriptor_reached(const char* path) noexcept {
-  const std::string_view whole(path);
-  if (whole.empty() || whole.back() < '0' || whole.back() > '9') {
-    return -1;  // the common case, at no cost
-  }
-  const std::size_t length = directory_length(path);
-  const int fd = descriptor_number(path + length);
-  if (fd < 0 || length == 0) {
-    return -1;
-  }
+// Whether the folder that path's first length bytes name is the process's folder of its
+// descriptors, fd then the descriptor path reaches. Apart, so that its room for the folder's
+// name is on the stack only while a name that ends in a number is looked at.
+[[gnu::noinline]] int descriptor_in_folder(const char* path, std::size_t length, int fd) noexcept {
   struct stat own {};
   if (stat("/proc/self/fd", &own) != 0) {
     return descriptor_named(path);
@@ -174,15 +163,38 @@ int descriptor_reached(const char* path) noexcept {
   return reaches ? fd : -1;
 }
 
-// Writes the name of the directory that path is in, "." for none, into directory.
-void directory_of(const char* path, std::span<char, max_path_size> directory) noexcept {
-  const std::size_t length = directory_length(path);
-  if (length == 0) {
-    directory[0] = '.';
-    directory[1] = '\0';
-  } else {
-    *std::copy(path, path + length, directory.data()) = '\0';
+// The descriptor of the process's that path reaches, or -1: asked of the system, which says
+// whether the folder that path's last name is in is the process's folder of its descriptors,
+// so that every spelling of it (/proc/self/./fd/1, //proc/self/fd/1, a link to that folder, a
+// relative way there) is seen as what it is.
+int descriptor_reached(const char* path) noexcept {
+  const std::string_view whole(path);
+  if (whole.empty() || whole.back() < '0' || whole.back() > '9') {
+    return -1;  // the common case, at no cost
   }
+  const std::size_t length = directory_length(path);
+  const int fd = descriptor_number(path + length);
+  if (fd < 0 || length == 0) {
+    return -1;
+  }
+  return descriptor_in_folder(path, length, fd);
+}
+
+// Calls use with the name of the directory that path is in, "." for none, and returns what it
+// returns. A named directory is copied into a buffer in a frame of its own: a file in the
+// working directory, the common case, is then looked at without the stack reaching a page
+// further down for each call, where the first call of a libc function binds it.
+template <typename Use>
+[[gnu::noinline]] auto with_named_directory(const char* path, std::size_t length,
+                                            Use use) noexcept {
+  std::array<char, max_path_size> directory;
+  *std::copy(path, path + length, directory.data()) = '\0';
+  return use(static_cast<const char*>(directory.data()));
+}
+template <typename Use>
+auto with_directory(const char* path, Use use) noexcept {
+  const std::size_t length = directory_length(path);
+  return length == 0 ? use(".") : with_named_directory(path, length, use);
 }
 
 // The temporary file is made with mode 0600, which narrows what the directory's default list
@@ -221,10 +233,10 @@ std::uint32_t list_made_with_0666(std::span<unsigned char> list) noexcept {
 
 // What a new file gets in its directory: the default list made for mode 0666, or none.
 void inherit_default_list(const char* path, ExistingFile& existing) noexcept {
-  std::array<char, max_path_size> directory;
-  directory_of(path, directory);
-  const ssize_t size = getxattr(directory.data(), default_list_attribute,
-                                existing.access_list.data(), existing.access_list.size());
+  const ssize_t size = with_directory(path, [&existing](const char* directory) {
+    return getxattr(directory, default_list_attribute, existing.access_list.data(),
+                    existing.access_list.size());
+  });
   if (size < 0 && errno != ENODATA && errno != ENOTSUP) {
     // A list that cannot be read might deny what the umask grants: the file stays its owner's.
     existing.inherits_default = true;
@@ -246,14 +258,16 @@ void inherit_default_list(const char* path, ExistingFile& existing) noexcept {
 // to read it: a user who may only write and search there must not leave a name behind that
 // neither a rename nor a removal can take away.
 bool directory_keeps_names(const char* path) noexcept {
-  std::array<char, max_path_size> directory;
-  directory_of(path, directory);
-  const int fd = open(directory.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = with_directory(path, [](const char* directory) {
+    return open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  });
   if (fd < 0) {
-    struct statx attributes {};
-    return syscall(SYS_statx, AT_FDCWD, directory.data(), AT_STATX_SYNC_AS_STAT, STATX_TYPE,
-                   &attributes) == 0 &&
-           (attributes.stx_attributes & attributes.stx_attributes_mask & STATX_ATTR_APPEND) != 0;
+    return with_directory(path, [](const char* directory) {
+      struct statx attributes {};
+      return syscall(SYS_statx, AT_FDCWD, directory, AT_STATX_SYNC_AS_STAT, STATX_TYPE,
+                     &attributes) == 0 &&
+             (attributes.stx_attributes & attributes.stx_attributes_mask & STATX_ATTR_APPEND) != 0;
+    });
   }
   int flags = 0;
   const bool kept = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
@@ -325,6 +339,27 @@ const char* error_text(int error) noexcept {
   return std::strerror(error);
 }
 
+namespace {
+
+// Puts what the link that resolved names leads to in its place; returns 0 or the error. Apart,
+// so that the room for the link's text is on the stack only while a link is read.
+[[gnu::noinline]] int follow_link(std::span<char, max_path_size> resolved) noexcept {
+  std::array<char, max_path_size> destination;
+  const ssize_t size = readlink(resolved.data(), destination.data(), destination.size());
+  if (size < 0) {
+    return errno == EINVAL ? name_changed : errno;  // no longer a link
+  }
+  const std::string_view leads_to(destination.data(), static_cast<std::size_t>(size));
+  const std::size_t kept = leads_to.starts_with('/') ? 0 : directory_length(resolved.data());
+  if (kept + leads_to.size() >= resolved.size()) {
+    return ENAMETOOLONG;
+  }
+  *std::copy(leads_to.begin(), leads_to.end(), resolved.data() + kept) = '\0';
+  return 0;
+}
+
+}  // namespace
+
 int resolve_links(const char* path, std::span<char, max_path_size> resolved,
                   int& descriptor) noexcept {
   descriptor = descriptor_reached(path);
@@ -342,17 +377,9 @@ int resolve_links(const char* path, std::span<char, max_path_size> resolved,
     if (lstat(resolved.data(), &info) != 0 || !S_ISLNK(info.st_mode)) {
       return 0;
     }
-    std::array<char, max_path_size> destination;
-    const ssize_t size = readlink(resolved.data(), destination.data(), destination.size());
-    if (size < 0) {
-      return errno == EINVAL ? name_changed : errno;  // no longer a link
+    if (const int error = follow_link(resolved); error != 0) {
+      return error;
     }
-    const std::string_view leads_to(destination.data(), static_cast<std::size_t>(size));
-    const std::size_t kept = leads_to.starts_with('/') ? 0 : directory_length(resolved.data());
-    if (kept + leads_to.size() >= resolved.size()) {
-      return ENAMETOOLONG;
-    }
-    *std::copy(leads_to.begin(), leads_to.end(), resolved.data() + kept) = '\0';
     descriptor = descriptor_reached(resolved.data());
     if (descriptor >= 0) {
       return 0;
@@ -474,9 +501,9 @@ int open_in_place(const char* path, const ExistingFile& existing) noexcept {
 }
 
 int create_nameless(const char* path) noexcept {
-  std::array<char, max_path_size> directory;
-  directory_of(path, directory);
-  return open(directory.data(), O_RDWR | O_CLOEXEC | O_TMPFILE, 0600);
+  return with_directory(path, [](const char* directory) {
+    return open(directory, O_RDWR | O_CLOEXEC | O_TMPFILE, 0600);
+  });
 }
 
 int give_name(int fd, const char* path) noexcept {
@@ -627,7 +654,9 @@ void remove_file(const char* path) noexcept {
 void fill_random(void* data, std::size_t size) noexcept {
   auto* next = static_cast<char*>(data);
   while (size > 0) {
-    const ssize_t got = getrandom(next, size, 0);
+    // The system call itself: libc's wrapper lies apart from all else of libc a save runs, and
+    // calling it would map 64 KiB more of libc.
+    const long got = syscall(SYS_getrandom, next, size, 0);
     if (got < 0 && errno != EINTR) {
       return;  // the names then repeat, and an exclusive create still keeps them safe
     }

@@ -53,7 +53,7 @@ int ReplacedFile::open(const char* target, int guarded_fd) noexcept {
 
 int ReplacedFile::open_as_looked(const char* target, int guarded_fd) noexcept {
   int held = -1;
-  if (const int error = resolve_links(target, target_, held); error != 0) {
+  if (const int error = resolve_links(target, target_room(), held); error != 0) {
     return error;
   }
   if (held >= 0) {
@@ -68,11 +68,11 @@ int ReplacedFile::open_as_looked(const char* target, int guarded_fd) noexcept {
     route_ = Route::held;
     return 0;
   }
-  if (const int error = inspect_file(target_.data(), existing_); error != 0) {
+  if (const int error = inspect_file(target_path(), existing_); error != 0) {
     return error;
   }
   if (existing_.kind == FileKind::other) {
-    fd_ = open_output(target_.data(), existing_);
+    fd_ = open_output(target_path(), existing_);
     if (fd_ < 0) {
       return errno;
     }
@@ -82,7 +82,7 @@ int ReplacedFile::open_as_looked(const char* target, int guarded_fd) noexcept {
   if (existing_.names_kept) {
     return open_copy();  // a temporary file there could neither take the name nor go
   }
-  const int error = create_temporary(target_.data(), directory_length(target_.data()));
+  const int error = create_temporary(target_path(), directory_length(target_path()));
   if (error == 0 && existing_.kind != FileKind::shared && existing_.access_list_kept &&
       owned_as(fd_, existing_)) {
     route_ = Route::replace;
@@ -99,7 +99,7 @@ int ReplacedFile::open_copy() noexcept {
   if (existing_.kind == FileKind::absent && existing_.names_kept) {
     // A new name in a directory that keeps its names is made only for complete bytes, which
     // wait where the name will be, so that a disk that fills there leaves no name behind.
-    fd_ = create_nameless(target_.data());
+    fd_ = create_nameless(target_path());
     if (fd_ >= 0) {
       route_ = Route::name;
       return 0;
@@ -108,7 +108,7 @@ int ReplacedFile::open_copy() noexcept {
       return errno;
     }
   } else {
-    target_fd_ = open_in_place(target_.data(), existing_);
+    target_fd_ = open_in_place(target_path(), existing_);
     if (target_fd_ < 0) {
       return errno;
     }
@@ -128,23 +128,24 @@ int ReplacedFile::open_copy() noexcept {
 int ReplacedFile::create_temporary(const char* directory, std::size_t directory_size) noexcept {
   // From the moment the file exists its name is the interrupt's to remove.
   const HeldInterrupts held;
+  const std::size_t at = std::strlen(target_path()) + 1;
+  char* const name = paths_.data() + at;
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    if (!make_temp_name({directory, directory_size}, temp_path_)) {
-      temp_path_[0] = '\0';
+    if (!make_temp_name({directory, directory_size},
+                        std::span<char, max_path_size>(name, max_path_size))) {
       return ENAMETOOLONG;
     }
-    fd_ = create_private(temp_path_.data());
+    fd_ = create_private(name);
     if (fd_ >= 0) {
-      remove_on_interrupt(temp_path_.data());
+      temp_at_ = at;
+      remove_on_interrupt(name);
       return 0;
     }
     if (errno != EEXIST) {
       break;
     }
   }
-  const int error = errno;
-  temp_path_[0] = '\0';  // the name tried last is somebody else's
-  return error;
+  return errno;  // the name tried last is somebody else's
 }
 
 int ReplacedFile::commit() noexcept {
@@ -163,7 +164,7 @@ int ReplacedFile::commit() noexcept {
     case Route::name:
       error = set_protection(fd_, existing_);
       if (error == 0) {
-        error = give_name(fd_, target_.data());
+        error = give_name(fd_, target_path());
       }
       if (const int closed = close_descriptor(fd_); error == 0) {
         error = closed;
@@ -173,10 +174,10 @@ int ReplacedFile::commit() noexcept {
     case Route::copy:
       if (target_fd_ >= 0) {
         error = copy_into_target();
-      } else if (target_fd_ = create_new(target_.data()); target_fd_ < 0) {
+      } else if (target_fd_ = create_new(target_path()); target_fd_ < 0) {
         error = errno;
       } else if (error = copy_into_target(); error != 0) {
-        remove_file(target_.data());
+        remove_file(target_path());
       }
       break;
     case Route::replace:
@@ -184,7 +185,7 @@ int ReplacedFile::commit() noexcept {
       if (set_protection(fd_, existing_) != 0) {
         // What the new file cannot have, the target keeps by being written in place.
         forget_temporary_name();
-        target_fd_ = open_in_place(target_.data(), existing_);
+        target_fd_ = open_in_place(target_path(), existing_);
         error = target_fd_ < 0 ? errno : copy_into_target();
         break;
       }
@@ -195,10 +196,10 @@ int ReplacedFile::commit() noexcept {
       fd_ = -1;
       if (error == 0) {
         const HeldInterrupts held;
-        error = rename_over(temp_path_.data(), target_.data());
+        error = rename_over(temp_path(), target_path());
         if (error == 0) {
           remove_on_interrupt(nullptr);
-          temp_path_[0] = '\0';  // it is the target now
+          temp_at_ = 0;  // it is the target now
         }
       }
       break;
@@ -222,11 +223,11 @@ int ReplacedFile::copy_into_target() noexcept {
 }
 
 void ReplacedFile::forget_temporary_name() noexcept {
-  if (temp_path_[0] != '\0') {
+  if (temp_at_ != 0) {
     const HeldInterrupts held;
-    remove_file(temp_path_.data());
+    remove_file(temp_path());
     remove_on_interrupt(nullptr);
-    temp_path_[0] = '\0';
+    temp_at_ = 0;
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "common/fd_io.hpp"
 
@@ -29,7 +30,7 @@ class ReplacedFile {
  public:
   // The paths' room is left as it is: clearing 8 KiB for each save would cost more than the
   // save's own work.
-  ReplacedFile() noexcept { temp_path_[0] = '\0'; }
+  ReplacedFile() noexcept = default;
   ReplacedFile(const ReplacedFile&) = delete;
   ReplacedFile& operator=(const ReplacedFile&) = delete;
   ~ReplacedFile() { abandon(); }
@@ -73,14 +74,24 @@ class ReplacedFile {
   int copy_into_target() noexcept;
   void forget_temporary_name() noexcept;
   void abandon() noexcept;
+  [[nodiscard]] std::span<char, max_path_size> target_room() noexcept {
+    return std::span<char, max_path_size>(paths_.data(), max_path_size);
+  }
+  [[nodiscard]] const char* target_path() const noexcept { return paths_.data(); }
+  [[nodiscard]] const char* temp_path() const noexcept { return paths_.data() + temp_at_; }
 
+  // The target, links followed, and after it the name of the file that is this run's while
+  // there is one: in one room, so that a save writes both names into one page. First, and the
+  // fields last, after the access list's room: what a save writes is at the two ends, beside
+  // the frames of the calls and of the caller, and the rooms it leaves unwritten between them
+  // lie in pages never touched.
+  std::array<char, 2 * max_path_size> paths_;
+  ExistingFile existing_;
+  std::size_t temp_at_ = 0;  // where that name starts, 0 while there is none
   Route route_ = Route::none;
   int fd_ = -1;
   int target_fd_ = -1;  // the target, open for a copy
   bool temporary_directory_failed_ = false;
-  ExistingFile existing_;
-  std::array<char, max_path_size> target_;     // the target, links followed
-  std::array<char, max_path_size> temp_path_;  // empty while no named file is this run's
 };
 
 }  // namespace offsetdb

@@ -8,10 +8,18 @@
 #include "files/replaced_file.hpp"
 
 namespace offsetdb {
+namespace {
+
+// Writes what was laid out in room, up to end.
+int write_laid_out(int fd, const char* room, const char* end) noexcept {
+  return write_all(fd, room, static_cast<std::size_t>(end - room));
+}
+
+}  // namespace
+
 int write_listing_start(int fd, const ListingWriter& writer) noexcept {
   std::array<char, ListingWriter::max_start_size> bytes;
-  const char* end = writer.start(bytes.data());
-  return write_all(fd, bytes.data(), static_cast<std::size_t>(end - bytes.data()));
+  return write_laid_out(fd, bytes.data(), writer.start(bytes.data()));
 }
 
 int write_listing_codes(int fd, ListingWriter& writer, const unsigned char* codes,
@@ -31,27 +39,36 @@ int write_listing_codes(int fd, ListingWriter& writer, const unsigned char* code
 
 int write_listing_finish(int fd, const ListingWriter& writer) noexcept {
   std::array<char, ListingWriter::max_finish_size> bytes;
-  const char* end = writer.finish(bytes.data());
-  return write_all(fd, bytes.data(), static_cast<std::size_t>(end - bytes.data()));
+  return write_laid_out(fd, bytes.data(), writer.finish(bytes.data()));
 }
 
 ListingResult write_listing_file(const TextBuffer& codes, std::size_t length, const char* target,
                                  const ListingStyle& style) noexcept {
   length = std::min(length, max_text_length);  // a text is never longer
-  ReplacedFile file;
+  // One object, the file below the bytes: the file's names then lie beside the frames of the
+  // calls that open and commit it, its fields and the bytes' written start beside the caller's
+  // frame, and the rooms between that a save leaves unwritten in pages never touched.
+  struct Save {
+    ReplacedFile file;
+    // The listing's start, its codes a few hundred at a time (a dialogue's text is short) and
+    // its finish, each laid out here in turn.
+    std::array<char, std::max({ListingWriter::max_start_size, sizeof(ListingRoom<256>),
+                               ListingWriter::max_finish_size})>
+        bytes;
+  } save;
   ListingWriter writer(style);
-  int error = file.open(target);
+  int error = save.file.open(target);
   if (error == 0) {
-    error = write_listing_start(file.fd(), writer);
+    error = write_laid_out(save.file.fd(), save.bytes.data(), writer.start(save.bytes.data()));
   }
   if (error == 0) {
-    ListingRoom<256> room;  // a few pages of stack: a dialogue's text is short
-    error = write_listing_codes(file.fd(), writer, codes.data(), length, room);
+    error = write_listing_codes(save.file.fd(), writer, codes.data(), length,
+                                std::span(save.bytes).first(sizeof(ListingRoom<256>)));
   }
   if (error == 0) {
-    error = write_listing_finish(file.fd(), writer);
+    error = write_laid_out(save.file.fd(), save.bytes.data(), writer.finish(save.bytes.data()));
   }
-  return {error != 0 ? error : file.commit()};
+  return {error != 0 ? error : save.file.commit()};
 }
 
 }  // namespace offsetdb

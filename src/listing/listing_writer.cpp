@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "common/decimal.hpp"
+#include "common/rare.hpp"
 #include "encoding/offset_code.hpp"
 #include "targets/packed_text.hpp"
 
@@ -215,7 +216,8 @@ struct UnitTexts {
   std::array<PlacedUnit, unit_count> units;
 };
 
-constexpr UnitTexts unit_texts = [] {
+// Apart, but for the units' places (below): a plain listing, a dialogue's, has a unit of no text.
+OFFSETDB_RARE constexpr UnitTexts unit_texts = [] {
   UnitTexts texts{};
   std::size_t at = 0;
   const auto place = [&texts, &at](const Pieces& pieces) {
@@ -240,18 +242,18 @@ constexpr UnitTexts unit_texts = [] {
   return texts;
 }();
 static_assert(unit_texts_size < 65536, "the units' offsets are 16-bit");
+constexpr std::array<PlacedUnit, unit_count> placed_units = unit_texts.units;
 
 const PlacedUnit& placed_unit(const ListingStyle& style) noexcept {
   const UnitKind kind = unit_kind(style);
   if (kind == UnitKind::plain) {
-    return unit_texts.units[index_of(style.syntax)];
+    return placed_units[index_of(style.syntax)];
   }
   const std::size_t kind_index = kind == UnitKind::to_buffer ? 1 : 0;
-  return unit_texts
-      .units[syntax_count +
-             (static_cast<std::size_t>(style.cpu) * decoder_kinds.size() + kind_index) *
-                 syntax_count +
-             index_of(style.syntax)];
+  return placed_units[syntax_count +
+                      (static_cast<std::size_t>(style.cpu) * decoder_kinds.size() + kind_index) *
+                          syntax_count +
+                      index_of(style.syntax)];
 }
 
 std::string_view text_of(TextPlace span) noexcept {

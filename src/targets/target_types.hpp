@@ -178,6 +178,7 @@ struct RegisterNames {
 struct CpuRow {
   Cpu cpu{};
   std::string_view name{};     ///< GNU's name, as --cpu takes it.
+  std::string_view title{};    ///< As a message calls its family: "x86", "the AVR".
   std::string_view aliases{};  ///< The other names --cpu takes, Debian's, blank-separated.
   RegisterNames registers{};
   std::string_view words{};  ///< The other words its assemblers reserve, blank-separated.

@@ -259,19 +259,17 @@ constexpr auto c_tools = [] {
   return tools;
 }();
 
-constexpr std::uint32_t semicolon_separators = [] {
-  static_assert(cpu_count <= 32, "a processor a bit of 32");
-  std::uint32_t set = 0;
-  for (std::size_t i = 0; i < cpu_count; ++i) {
-    set |= cpu_rows[i].semicolon_separates ? 1U << i : 0U;
-  }
-  return set;
-}();
+// What each processor's GNU as does with comments: whether ';' ends a statement, and what else
+// opens a comment on a line.
+struct GasComments {
+  bool semicolon_separates = true;
+  char comment = 0;
+};
 
 constexpr auto gas_comments = [] {
-  std::array<char, cpu_count> comments{};
+  std::array<GasComments, cpu_count> comments{};
   for (std::size_t i = 0; i < cpu_count; ++i) {
-    comments[i] = cpu_rows[i].gas_comment;
+    comments[i] = {cpu_rows[i].semicolon_separates, cpu_rows[i].gas_comment};
   }
   return comments;
 }();
@@ -380,11 +378,11 @@ std::string_view tool_of(Syntax syntax, std::size_t bit) noexcept {
 }
 
 bool semicolon_separates(Cpu cpu) noexcept {
-  return (semicolon_separators >> static_cast<unsigned>(cpu) & 1U) != 0;
+  return gas_comments[static_cast<std::size_t>(cpu)].semicolon_separates;
 }
 
 char gas_comment(Cpu cpu) noexcept {
-  return gas_comments[static_cast<std::size_t>(cpu)];
+  return gas_comments[static_cast<std::size_t>(cpu)].comment;
 }
 
 bool supports(Cpu cpu, Syntax syntax) noexcept {

@@ -152,6 +152,7 @@ inline constexpr Syntax i8086_listings[] = {Syntax::masm};
 inline constexpr CpuRow cpu_rows[] = {
     {.cpu = Cpu::x86_64,
      .name = "x86_64",
+     .title = "x86",
      .aliases = "amd64",
      .registers = x86_registers,
      .words = x86_assembler_words,
@@ -160,6 +161,7 @@ inline constexpr CpuRow cpu_rows[] = {
      .const_units = units::x86_64_const_units},
     {.cpu = Cpu::i386,
      .name = "i386",
+     .title = "x86",
      .registers = x86_registers,
      .words = x86_assembler_words,
      .size_bits = 32,
@@ -167,6 +169,7 @@ inline constexpr CpuRow cpu_rows[] = {
      .const_units = units::i386_const_units},
     {.cpu = Cpu::aarch64,
      .name = "aarch64",
+     .title = "AArch64",
      .aliases = "arm64",
      .registers = {.fixed = "sp wsp xzr wzr fp lr ip0 ip1 nzcv fpcr fpsr",
                    .numbered = "x30 w30 v31 q31 d31 s31 h31 b31 z31 p15"},
@@ -175,6 +178,7 @@ inline constexpr CpuRow cpu_rows[] = {
      .const_units = units::aarch64_const_units},
     {.cpu = Cpu::arm,
      .name = "arm",
+     .title = "ARM",
      .aliases = "armhf",
      .registers = {.fixed = "sp lr pc ip fp sl sb apsr cpsr spsr fpscr fpexc fpsid",
                    .numbered = "r15 a4 v8 s31 d31 q15"},
@@ -183,12 +187,14 @@ inline constexpr CpuRow cpu_rows[] = {
      .const_units = units::arm_const_units},
     {.cpu = Cpu::riscv64,
      .name = "riscv64",
+     .title = "RISC-V",
      .registers = {.fixed = "zero ra sp gp tp fp", .numbered = "x31 t6 s11 a7 f31 ft11 fs11 fa7"},
      .size_bits = 64,
      .units = units::riscv64_units,
      .const_units = units::riscv64_const_units},
     {.cpu = Cpu::i8086,
      .name = "i8086",
+     .title = "x86",
      .aliases = "8086",
      .registers = x86_registers,
      .words = x86_assembler_words,
@@ -204,12 +210,14 @@ inline constexpr CpuRow cpu_rows[] = {
     // Its registers are written with '$', so that no label can be one.
     {.cpu = Cpu::mips,
      .name = "mips",
+     .title = "MIPS",
      .aliases = "mipsel",
      .size_bits = 32,
      .units = units::mips_units,
      .const_units = units::mips_const_units},
     {.cpu = Cpu::mos6502,
      .name = "6502",
+     .title = "the 6502",
      .registers = {.fixed = "a x y"},
      .size_bits = 16,
      .units = units::mos6502_units,
@@ -221,6 +229,7 @@ inline constexpr CpuRow cpu_rows[] = {
      .semicolon_separates = false},
     {.cpu = Cpu::z80,
      .name = "z80",
+     .title = "the Z80",
      .registers = {.fixed = "a b c d e h l i r af bc de hl ix iy ixh ixl iyh iyl sp pc"},
      .size_bits = 16,
      .units = units::z80_units,
@@ -233,6 +242,7 @@ inline constexpr CpuRow cpu_rows[] = {
      .semicolon_separates = false},
     {.cpu = Cpu::avr,
      .name = "avr",
+     .title = "the AVR",
      .registers = {.fixed = "x y z", .numbered = "r31"},
      .size_bits = 16,
      .units = units::avr_units,
@@ -242,6 +252,7 @@ inline constexpr CpuRow cpu_rows[] = {
     // and Mega Drive programs are built, reads the bare names (--register-prefix-optional).
     {.cpu = Cpu::m68k,
      .name = "m68k",
+     .title = "the 68000",
      .registers =
          {.fixed =
               "a0l a0u a1l a1u a2l a2u a3l a3u a4l a4u a5l a5u a6l a6u a7l a7u ac acc accext01 "
@@ -334,7 +345,8 @@ constexpr bool rows_are_complete() noexcept {
   for (std::size_t i = 0; i < cpu_count; ++i) {
     const CpuRow& cpu = cpu_rows[i];
     if (cpu.cpu != static_cast<Cpu>(i) || !is_enumerator(static_cast<Cpu>(i)) || cpu.name.empty() ||
-        cpu.units.empty() || (cpu.size_bits != 16 && cpu.size_bits != 32 && cpu.size_bits != 64)) {
+        cpu.title.empty() || cpu.units.empty() ||
+        (cpu.size_bits != 16 && cpu.size_bits != 32 && cpu.size_bits != 64)) {
       return false;
     }
     // Units in the order of the syntaxes, one a syntax at most; a unit with read-only codes

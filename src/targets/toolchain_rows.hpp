@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "targets/target_types.hpp"
+#include "targets/targets.hpp"
 
 namespace offsetdb {
 
@@ -32,10 +32,19 @@ struct ToolRecord {
   /// its GNU as unit as .S, whose predefined macros it refuses there, where not the same.
   std::string_view c_compilers{};
   std::string_view cpp_compilers{};
-  /// Its GNU as, and the code that takes a label's address as %s, whose every word it must take
-  /// as a label (tools/derive_reserved_names.sh); empty where its names come from elsewhere.
-  std::string_view assembler{};
+  /// The C++ compiler and its standard that compile its C unit as C++, where Debian has no g++
+  /// for it; else g++ -std=c++20 with cxx_flags does, where gcc and g++ are its C tools.
+  std::string_view cxx_compiler{};
+  /// Its GNU as, with the flags it needs, where its listings are GNU as' (its other binutils are
+  /// named as the command is, "objcopy" for "as"); and the code that takes a label's address as
+  /// %s, whose every word it must take as a label (tools/derive_reserved_names.sh), where its
+  /// names come from nowhere else.
+  std::string_view gnu_as{};
   std::string_view label_uses{};
+  /// The flags of each member of its family that its GNU as unit assembles for, by its GNU as
+  /// and through its compilers as a .S, whose predefined macros it refuses for each of them;
+  /// empty where the compilers' default is the only one.
+  std::string_view family_flags{};
   std::string_view packages{};  ///< The Debian packages of its tools, which .ci/run installs.
   std::string_view example{};   ///< Its example program under examples/.
 };
@@ -53,6 +62,7 @@ inline constexpr ToolRecord tool_records[] = {
      .harness = "system_v_x86_64",
      .drivers = "",
      .c_compilers = "gcc",
+     .gnu_as = "as",
      .packages = "gcc g++",
      .example = "nasm/hello.asm"},
     {.cpu = Cpu::i386,
@@ -61,6 +71,7 @@ inline constexpr ToolRecord tool_records[] = {
      .cxx_flags = "-m32",
      .drivers = "",
      .c_compilers = "i686-linux-gnu-gcc",
+     .gnu_as = "i686-linux-gnu-as",
      .packages = "gcc-i686-linux-gnu libc6-dev-i386-cross",
      .example = "i386/hello.asm"},
     {.cpu = Cpu::aarch64,
@@ -70,7 +81,7 @@ inline constexpr ToolRecord tool_records[] = {
      .cxx_flags = "-funsigned-char",
      .drivers = "-static",
      .c_compilers = "aarch64-linux-gnu-gcc",
-     .assembler = "aarch64-linux-gnu-as",
+     .gnu_as = "aarch64-linux-gnu-as",
      .label_uses = R"(adrp x1, %s\n ldr x1, =%s\n bl %s_decode\n .ltorg\n)",
      .packages = "gcc-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user",
      .example = "aarch64/hello.s"},
@@ -82,7 +93,7 @@ inline constexpr ToolRecord tool_records[] = {
      .cxx_flags = "-funsigned-char",
      .drivers = "-static -marm|-static -mthumb",
      .c_compilers = "arm-linux-gnueabihf-gcc",
-     .assembler = "arm-linux-gnueabihf-as",
+     .gnu_as = "arm-linux-gnueabihf-as",
      .label_uses = R"(ldr r1, =%s\n ldr r1, =%s_len\n bl %s_decode\n .ltorg\n)",
      .packages = "gcc-arm-linux-gnueabihf libc6-dev-armhf-cross qemu-user",
      .example = "arm/hello.s"},
@@ -93,7 +104,7 @@ inline constexpr ToolRecord tool_records[] = {
      .cxx_flags = "-funsigned-char",
      .drivers = "-static",
      .c_compilers = "riscv64-linux-gnu-gcc",
-     .assembler = "riscv64-linux-gnu-as",
+     .gnu_as = "riscv64-linux-gnu-as",
      .label_uses = R"(la a1, %s\n ld a1, %s_len\n call %s_decode\n)",
      .packages = "gcc-riscv64-linux-gnu libc6-dev-riscv64-cross qemu-user",
      .example = "riscv64/hello.s"},
@@ -105,6 +116,7 @@ inline constexpr ToolRecord tool_records[] = {
      .const_script_syntaxes = "nasm gas c",
      .c_compilers = "bcc",
      .cpp_compilers = "i686-linux-gnu-gcc",
+     .gnu_as = "as --32",
      .packages = "dosbox bcc bin86 elks-libc gcc-i686-linux-gnu",
      .example = "i8086/hello.asm"},
     // Both byte orders; SPIM's unit, which only SPIM runs, under spim.
@@ -116,6 +128,7 @@ inline constexpr ToolRecord tool_records[] = {
      .script = "check_dos_mips.sh",
      .script_syntaxes = "spim",
      .c_compilers = "mips-linux-gnu-gcc mipsel-linux-gnu-gcc",
+     .gnu_as = "mips-linux-gnu-as",
      .packages = "gcc-mips-linux-gnu libc6-dev-mips-cross gcc-mipsel-linux-gnu "
                  "libc6-dev-mipsel-cross qemu-user spim",
      .example = "mips/hello.s"},
@@ -141,6 +154,8 @@ inline constexpr ToolRecord tool_records[] = {
      .const_script = "check_const_8bit.sh",
      .const_script_syntaxes = "gas c",
      .c_compilers = "avr-gcc",
+     .cxx_compiler = "avr-g++ -std=c++17",  // the newest that avr-gcc 5 knows
+     .gnu_as = "avr-as",
      .packages = "gcc-avr avr-libc binutils-avr simavr",
      .example = "avr/hello.c"},
     // The C driver runs on qemu's default processor, since Debian's C library is 68020 code;
@@ -153,6 +168,9 @@ inline constexpr ToolRecord tool_records[] = {
      .const_script = "check_m68k.sh",
      .const_script_syntaxes = "gas c",
      .c_compilers = "m68k-linux-gnu-gcc",
+     .gnu_as = "m68k-linux-gnu-as",
+     // ColdFire lacks the routine's add.b to memory, addq.b and dbra.
+     .family_flags = "-m68000 -m68010 -m68020 -m68030 -m68040 -m68060 -mcpu32 -m68332",
      .packages = "gcc-m68k-linux-gnu libc6-dev-m68k-cross qemu-user",
      .example = "m68k/hello.s"},
 };
@@ -170,7 +188,8 @@ inline constexpr SyntaxToolRecord syntax_tool_records[] = {
 namespace detail {
 
 // One record for each enumerator, in its order, each proved somewhere: by a driver here (its
-// compiler and harness) or by a script; and each with the compilers its C names come from.
+// compiler and harness) or by a script; each with the compilers its C names come from, and with
+// its GNU as where it has GNU as' listings.
 constexpr bool tool_records_are_complete() noexcept {
   std::size_t count = 0;
   for (const ToolRecord& record : tool_records) {
@@ -180,7 +199,10 @@ constexpr bool tool_records_are_complete() noexcept {
         (record.compiler.empty() && record.script.empty()) ||
         (record.script.empty() != record.script_syntaxes.empty()) ||
         (record.const_script.empty() != record.const_script_syntaxes.empty()) ||
-        (record.assembler.empty() != record.label_uses.empty())) {
+        (record.gnu_as.empty() !=
+         ((syntax_set(row_of(record.cpu), true) >> static_cast<unsigned>(Syntax::gas) & 1U) ==
+          0)) ||
+        (record.gnu_as.empty() && !record.label_uses.empty())) {
       return false;
     }
     ++count;

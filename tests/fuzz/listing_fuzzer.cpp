@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       having[having_count++] = row.cpu;
     }
   }
-  const Cpu cpu = having_count == 0 ? Cpu::x86_64 : having[(size > 1 ? data[1] : 0) % having_count];
+  const Cpu cpu = having_count == 0 ? default_cpu : having[(size > 1 ? data[1] : 0) % having_count];
   const bool decoder = data[0] % 2 == 1;
   const bool constant = size > 2 && data[2] % 2 == 1 &&
                         (decoder ? supports_constant(cpu, syntax) : has_const_listing(syntax));
