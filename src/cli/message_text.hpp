@@ -11,6 +11,7 @@
 
 #include "cli/options.hpp"
 #include "cli/quoted_name.hpp"
+#include "cli/target_messages.hpp"
 #include "common/decimal.hpp"
 #include "listing/read_error.hpp"
 #include "targets/packed_text.hpp"
@@ -32,6 +33,15 @@ inline constexpr std::string_view listing_name_views[] = {
     "a SPIM listing", "a ca65 listing", "an sdas listing"};
 static_assert(std::size(listing_name_views) == syntax_count, "a syntax's listing has no name");
 inline constexpr auto listing_names = pack_texts<listing_name_views>();
+
+/// Why a ';' after GNU as data is refused where the processor is unknown, from the rows.
+inline constexpr auto semicolon_reading = make_text([](TextSink& sink) {
+  sink.put("data after ';', which GNU as takes for the end of a statement on ");
+  target_messages::put_gas_families(sink, true);
+  sink.put(", and for a comment on ");
+  target_messages::put_gas_families(sink, false);
+  sink.put(": name the processor with --cpu, or put the data on a line of its own");
+});
 
 /// "; it reads as an sdas listing: try -s sdas, or leave -s out", what reads the text.
 template <typename Put>
@@ -111,9 +121,7 @@ void put_read_error(const ReadError& error, std::string_view label, const ReadHi
       put(" labels no data: a statement that defines none follows it");
       break;
     case ReadFault::semicolon:
-      put("data after ';', which GNU as takes for the end of a statement on x86, ARM, AArch64, "
-          "RISC-V, MIPS and the 68000, and for a comment on the AVR: name the processor with "
-          "--cpu, or put the data on a line of its own");
+      put(view_of(message_text::semicolon_reading));
       break;
   }
 }
