@@ -332,6 +332,7 @@ for (const [listing, label] of [
   ['signed char x[] = {1, 2 3};\n', ''],
   ['nothing here\n', ''],
   ['VarName db 1,\u00e9\u4e2d,2\n', ''],  // the column counted in bytes, as the program counts
+  ['VarName:\n\t.byte 1; .byte 2\n', ''],  // GNU as's ';' with no processor named
 ]) {
   await decodeTyped(listing, label);
   const shown = await decodedState();
