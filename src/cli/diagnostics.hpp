@@ -1,10 +1,9 @@
 // What the batch modes say on standard error: one line, "offsetdb: " and what went wrong.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string_view>
 
+#include "cli/message_text.hpp"
 #include "cli/options.hpp"
 #include "listing/listing_reader.hpp"
 
@@ -16,12 +15,6 @@ void report(std::string_view name, std::string_view reason) noexcept;
 /// Writes "offsetdb: cannot create temporary file in 'DIRECTORY': REASON" on standard error,
 /// for the directory of temporary files that an output written in place needed.
 void report_temporary_directory(std::string_view directory, std::string_view reason) noexcept;
-
-/// What the other syntaxes made of a text in which no listing began in the one read.
-struct ReadHint {
-  std::optional<Syntax> reads_as;  ///< The first whose reader found the listing.
-  bool without_syntax = false;     ///< The reader that finds out the syntax found it.
-};
 
 /// Says why reading the listing name, for the data under label, failed: where it stopped making
 /// sense and what was expected there, or what became of the label, and where no listing began

@@ -58,7 +58,7 @@ constexpr CodeText make_code_text(int code) noexcept {
 inline constexpr std::array<CodeText, 256> code_texts = [] {
   std::array<CodeText, 256> texts;
   for (int code = -128; code <= 127; ++code) {
-    texts[std::bit_cast<std::uint8_t>(static_cast<OffsetCode>(code))] = make_code_text(code);
+    texts[static_cast<std::uint8_t>(static_cast<OffsetCode>(code))] = make_code_text(code);
   }
   return texts;
 }();
@@ -67,7 +67,7 @@ inline constexpr std::array<CodeText, 256> code_texts = [] {
 
 /// The decimal form of a code: a "-" when it is negative, no sign otherwise, no leading zeros.
 [[nodiscard]] constexpr const CodeText& format_code(OffsetCode code) noexcept {
-  return detail::code_texts[std::bit_cast<std::uint8_t>(code)];
+  return detail::code_texts[static_cast<std::uint8_t>(code)];
 }
 
 /// A code's decimal form after a fixed prefix, in eight bytes whose last holds the length: one

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/range_search.hpp"
 #include "listing/reader_text.hpp"
 
 namespace offsetdb::reader {
@@ -309,7 +310,7 @@ bool AssemblerGrammar::word_is_wanted(ReadState& front) const noexcept {
 void AssemblerGrammar::end_word(char next, ReadState& front) noexcept {
   const bool first_word = label_allowed_ && front.values == 0 && !front.found;
   if (first_word && (is_space_or_tab(next) || next == '\n') &&
-      std::ranges::any_of(forms_->unit_directives(), [this](std::string_view directive) {
+      holds_for_any(forms_->unit_directives(), [this](std::string_view directive) {
         return same_word(word(), word_.size(), directive);
       })) {
     front.program = true;  // a unit: its one data definition is the listing
@@ -352,8 +353,8 @@ void AssemblerGrammar::start_value(char c, const ReadState& front) noexcept {
 }
 
 bool AssemblerGrammar::is_sigil(char c) const noexcept {
-  return std::ranges::any_of(directive_->numbers.sigils(),
-                             [c](RadixLetter sigil) { return sigil.letter == c; });
+  return holds_for_any(directive_->numbers.sigils(),
+                       [c](RadixLetter sigil) { return sigil.letter == c; });
 }
 
 // Takes c into the value, or ends the value before it and goes on in after; false when c is

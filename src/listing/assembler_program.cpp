@@ -2,6 +2,7 @@
 // code, directives and others' data, and what a label alone on its line stands for.
 #include <algorithm>
 
+#include "common/range_search.hpp"
 #include "listing/assembler_grammar.hpp"
 #include "listing/reader_text.hpp"
 
@@ -13,7 +14,7 @@ namespace {
 
 // The word of words that word is, in any case, or nothing.
 std::string_view one_of(std::string_view word, std::size_t size, const TextList& words) noexcept {
-  const auto found = std::ranges::find_if(
+  const auto found = find_where(
       words, [word, size](std::string_view each) { return same_word(word, size, each); });
   return found == words.end() ? std::string_view() : *found;
 }

@@ -44,8 +44,13 @@ int escaped_byte(char c) noexcept {
 constexpr std::string_view comma_or_brace = "a comma or '}'";
 
 // The longest word that opens a C declaration.
-constexpr std::size_t max_declaration_word =
-    std::ranges::max_element(c_forms.declaration_words, {}, &std::string_view::size)->size();
+constexpr std::size_t max_declaration_word = [] {
+  std::size_t longest = 0;
+  for (const std::string_view word : c_forms.declaration_words) {
+    longest = std::max(longest, word.size());
+  }
+  return longest;
+}();
 
 }  // namespace
 

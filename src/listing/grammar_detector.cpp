@@ -3,16 +3,15 @@
 
 #include <algorithm>
 
+#include "common/range_search.hpp"
 #include "listing/reader_text.hpp"
 
 namespace offsetdb::reader {
 
 // A first word this long is no C declaration's: the detector looks no further.
 constexpr std::size_t longest_opening = 16;
-static_assert(std::ranges::all_of(c_forms.declaration_words,
-                                  [](std::string_view word) {
-                                    return word.size() < longest_opening;
-                                  }),
+static_assert(holds_for_all(c_forms.declaration_words,
+                            [](std::string_view word) { return word.size() < longest_opening; }),
               "the detector stops at a word shorter than one that opens a declaration");
 
 std::optional<Grammar> GrammarDetector::pick(char c, bool at_line_start,

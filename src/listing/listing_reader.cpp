@@ -225,8 +225,8 @@ ValuePath ListingReader::fastest_value_path() noexcept {
 const char* ListingReader::read_values(const char* next, const char* end) noexcept {
   // Runs hold decimal values: one of more digits that opens with 0 may be of another radix.
   const bool zero_prefix = assembler_.numbers().leading_zero_radix != 10;
-  unsigned char* const out = front_.out;
-  const unsigned char position = front_.position;
+  [[maybe_unused]] unsigned char* const out = front_.out;  // for the vector paths alone
+  [[maybe_unused]] const unsigned char position = front_.position;
   value_blocks::Run run{next, 0};
   switch (value_path_) {
 #if OFFSETDB_AVX2
@@ -280,8 +280,8 @@ template <bool zero_prefix>
 const char* ListingReader::read_value_run(const char* next, const char* end) noexcept {
   const char* const first = next;
   // Kept in locals: a store through out could otherwise change any member.
-  unsigned char* const out = front_.out;
-  const unsigned char position = front_.position;
+  [[maybe_unused]] unsigned char* const out = front_.out;  // for the vector paths alone
+  [[maybe_unused]] const unsigned char position = front_.position;
   std::size_t taken = 0;  // values, each raised by position and its rank
   // A block, and the three bytes past it that its last value's word may take.
   while (end - next >= 19) {

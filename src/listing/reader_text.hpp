@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/char_class.hpp"
+#include "common/range_search.hpp"
 #include "targets/packed_text.hpp"
 #include "targets/targets.hpp"
 
@@ -104,7 +105,7 @@ inline bool same_word(std::string_view text, std::size_t size,
 
 /// True when word is one of words.
 inline bool is_one_of(std::string_view word, const TextList& words) noexcept {
-  return std::ranges::find(words, word) != words.end();
+  return find_equal(words, word) != words.end();
 }
 
 inline constexpr std::string_view a_value = "a value";

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/range_search.hpp"
 #include "listing/reader_text.hpp"
 #include "targets/reader_forms.hpp"
 
@@ -31,7 +32,8 @@ class ValueDigits {
   /// Takes c, before any digit, when it is one of the sigils of forms, which gives the radix:
   /// ca65's $1F. Apart from take, which every digit of every syntax goes through.
   bool take_sigil(char c, const ReaderNumbers& forms) noexcept {
-    const auto sigil = std::ranges::find(forms.sigils(), c, &RadixLetter::letter);
+    const auto sigil =
+        find_where(forms.sigils(), [c](RadixLetter each) { return each.letter == c; });
     if (sigil == forms.sigils().end() || digit_count_ != 0 || prefixed_) {
       return false;
     }

@@ -89,7 +89,7 @@ struct TextSink {
   }
 
   /// Appends number in decimal.
-  constexpr void put_number(std::size_t number) noexcept {
+  constexpr void put_number(std::uint64_t number) noexcept {
     std::array<char, 20> digits{};
     std::size_t count = 0;
     do {
