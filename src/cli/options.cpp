@@ -168,8 +168,6 @@ Possibilities long_options_starting(std::string_view prefix) noexcept {
   return found;
 }
 
-// getopt_long's '?' or ':' told apart: a long option advances optind past its element, a letter
-// in the middle of a cluster such as -xd does not.
 // What --const cannot make: a plain assembler listing, which names no section its codes could lie
 // in read-only, and a unit the pair lacks.
 std::optional<Options> constant_error(const ListingStyle& style) noexcept {
@@ -186,6 +184,8 @@ std::optional<Options> constant_error(const ListingStyle& style) noexcept {
   return std::nullopt;
 }
 
+// getopt_long's '?' or ':' told apart: a long option advances optind past its element, a letter
+// in the middle of a cluster such as -xd does not.
 Options option_error(int found, int before, char* argv[]) noexcept {
   const std::string_view element = optind > before ? argv[optind - 1] : "";
   if (!element.starts_with("--")) {
