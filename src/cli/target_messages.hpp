@@ -266,7 +266,7 @@ inline constexpr auto label_limit_texts =
       const SyntaxRow& syntax = syntax_rows[i / unit_kind_count % syntax_count];
       const auto kind = static_cast<UnitKind>(i % unit_kind_count);
       const bool unit = kind != UnitKind::plain;
-      const LabelLimit limit = label_limit(cpu, syntax, kind);
+      const LabelLimit& limit = pair_label_limits[i];
       if (limit.tool.empty()) {
         return;
       }

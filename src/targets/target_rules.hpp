@@ -152,16 +152,25 @@ constexpr LabelLimit label_limit(const CpuRow& cpu, const SyntaxRow& syntax,
   return limit;
 }
 
-/// The longest label for each processor and syntax in their order, of a listing and then of a
-/// decoder unit of each kind, three a pair in the order of UnitKind.
-inline constexpr auto label_limits = [] {
-  std::array<std::uint8_t, cpu_count * syntax_count * unit_kind_count> limits{};
+/// The limit of every pair's label, and why, for each processor and syntax in their order, of a
+/// listing and then of a decoder unit of each kind, three a pair in the order of UnitKind. Worked
+/// out once, for the limits and their messages alike: each scans every unit's text, and a
+/// compiler allows a constant only so many steps.
+inline constexpr auto pair_label_limits = [] {
+  std::array<LabelLimit, cpu_count * syntax_count * unit_kind_count> limits{};
   for (std::size_t i = 0; i < limits.size(); ++i) {
-    limits[i] =
-        static_cast<std::uint8_t>(label_limit(cpu_rows[i / unit_kind_count / syntax_count],
-                                              syntax_rows[i / unit_kind_count % syntax_count],
-                                              static_cast<UnitKind>(i % unit_kind_count))
-                                      .length);
+    limits[i] = label_limit(cpu_rows[i / unit_kind_count / syntax_count],
+                            syntax_rows[i / unit_kind_count % syntax_count],
+                            static_cast<UnitKind>(i % unit_kind_count));
+  }
+  return limits;
+}();
+
+/// The longest label of each pair, in the order of pair_label_limits.
+inline constexpr auto label_limits = [] {
+  std::array<std::uint8_t, pair_label_limits.size()> limits{};
+  for (std::size_t i = 0; i < limits.size(); ++i) {
+    limits[i] = static_cast<std::uint8_t>(pair_label_limits[i].length);
   }
   return limits;
 }();
