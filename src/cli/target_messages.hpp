@@ -246,11 +246,7 @@ inline constexpr auto missing_constant =
         sink.put(": ");
         sink.put(syntax.const_lacking);
       }
-      unsigned others = 0;
-      for (const Unit& unit : cpu.const_units) {
-        others |= 1U << static_cast<unsigned>(unit.syntax);
-      }
-      if (others != 0) {
+      if (const unsigned others = syntax_set(cpu.const_units); others != 0) {
         sink.put(": write ");
         put_syntaxes(sink, others, "-s ");
         sink.put(" instead");
@@ -309,16 +305,16 @@ inline constexpr auto code_limits = make_texts<cpu_count>([](TextSink& sink, std
 inline constexpr auto target_table = make_text([](TextSink& sink) {
   for (const CpuRow& cpu : cpu_rows) {
     put_cpu_with_aliases(sink, cpu);
+    const auto put_names = [&sink](std::span<const Unit> units) {
+      for (const Unit& unit : units) {
+        sink.put(" ");
+        sink.put(row_of(unit.syntax).name);
+      }
+    };
     sink.put(":");
-    for (const Unit& unit : cpu.units) {
-      sink.put(" ");
-      sink.put(row_of(unit.syntax).name);
-    }
+    put_names(cpu.units);
     sink.put(cpu.const_units.empty() ? "" : "; --const:");
-    for (const Unit& unit : cpu.const_units) {
-      sink.put(" ");
-      sink.put(row_of(unit.syntax).name);
-    }
+    put_names(cpu.const_units);
     sink.put("\n");
   }
 });

@@ -118,10 +118,23 @@ struct PlacedUnit {
   TextPlace decoration;  // what the data's label begins with, before the label
 };
 
-// The decoder units' kinds, in the order the units are placed.
-constexpr std::array<UnitKind, 2> decoder_kinds = {UnitKind::in_place, UnitKind::to_buffer};
+// The kinds of decoder unit: every kind but the plain listing's, which is the first.
+static_assert(UnitKind::plain == UnitKind{}, "the plain listing is the first kind");
+constexpr std::size_t decoder_kind_count = unit_kind_count - 1;
 
-constexpr std::size_t unit_count = syntax_count + cpu_count * decoder_kinds.size() * syntax_count;
+constexpr std::size_t unit_count = syntax_count + cpu_count * decoder_kind_count * syntax_count;
+
+// Where the unit of kind in syntax for cpu is placed.
+constexpr std::size_t unit_index(std::size_t cpu, Syntax syntax, UnitKind kind) noexcept {
+  return kind == UnitKind::plain
+             ? index_of(syntax)
+             : syntax_count +
+                   (cpu * decoder_kind_count + static_cast<std::size_t>(kind) - 1) * syntax_count +
+                   index_of(syntax);
+}
+static_assert(unit_index(cpu_count - 1, static_cast<Syntax>(syntax_count - 1),
+                         static_cast<UnitKind>(unit_kind_count - 1)) == unit_count - 1,
+              "the last processor's last unit is the last placed");
 
 // A processor's pair without a unit: supports() keeps the writer from it.
 constexpr Unit no_unit = {Syntax::masm, {}, {}, ""};
@@ -131,10 +144,10 @@ constexpr Unit unit_source(std::size_t index) noexcept {
     return {syntax_rows[index].syntax, {}, syntax_rows[index].plain_after, ""};
   }
   const std::size_t decoder = index - syntax_count;
-  const CpuRow& cpu = cpu_rows[decoder / (decoder_kinds.size() * syntax_count)];
-  return find_unit(cpu, static_cast<Syntax>(decoder % syntax_count),
-                   decoder_kinds[decoder / syntax_count % decoder_kinds.size()])
-      .value_or(no_unit);
+  const std::size_t cpu = decoder / (decoder_kind_count * syntax_count);
+  const auto syntax = static_cast<Syntax>(decoder % syntax_count);
+  const auto kind = static_cast<UnitKind>(1 + decoder / syntax_count % decoder_kind_count);
+  return find_unit(cpu_rows[cpu], syntax, kind).value_or(no_unit);
 }
 
 // The texts are compared a character at a time up to the first that differs, the units' syntax
@@ -245,15 +258,8 @@ static_assert(unit_texts_size < 65536, "the units' offsets are 16-bit");
 constexpr std::array<PlacedUnit, unit_count> placed_units = unit_texts.units;
 
 const PlacedUnit& placed_unit(const ListingStyle& style) noexcept {
-  const UnitKind kind = unit_kind(style);
-  if (kind == UnitKind::plain) {
-    return placed_units[index_of(style.syntax)];
-  }
-  const std::size_t kind_index = kind == UnitKind::to_buffer ? 1 : 0;
-  return placed_units[syntax_count +
-                      (static_cast<std::size_t>(style.cpu) * decoder_kinds.size() + kind_index) *
-                          syntax_count +
-                      index_of(style.syntax)];
+  return placed_units[unit_index(static_cast<std::size_t>(style.cpu), style.syntax,
+                                 unit_kind(style))];
 }
 
 std::string_view text_of(TextPlace span) noexcept {

@@ -162,9 +162,7 @@ constexpr auto listing_sets = syntax_sets_of(true);
 constexpr auto constant_sets = [] {
   std::array<std::uint32_t, cpu_count> sets{};
   for (std::size_t i = 0; i < cpu_count; ++i) {
-    for (const Unit& unit : cpu_rows[i].const_units) {
-      sets[i] |= 1U << static_cast<unsigned>(unit.syntax);
-    }
+    sets[i] = syntax_set(cpu_rows[i].const_units);
   }
   return sets;
 }();

@@ -319,13 +319,19 @@ constexpr bool any_word(std::string_view list, Visit visit) noexcept {
   return false;
 }
 
+/// The syntaxes of units, a bit each.
+constexpr unsigned syntax_set(std::span<const Unit> units) noexcept {
+  unsigned set = 0;
+  for (const Unit& unit : units) {
+    set |= 1U << static_cast<unsigned>(unit.syntax);
+  }
+  return set;
+}
+
 /// The processor's syntaxes, a bit each: those of its units, and with listings, those of its
 /// plain listings too.
 constexpr unsigned syntax_set(const CpuRow& cpu, bool listings = false) noexcept {
-  unsigned set = 0;
-  for (const Unit& unit : cpu.units) {
-    set |= 1U << static_cast<unsigned>(unit.syntax);
-  }
+  unsigned set = syntax_set(cpu.units);
   for (const Syntax syntax : cpu.listings) {
     set |= listings ? 1U << static_cast<unsigned>(syntax) : 0U;
   }
