@@ -155,7 +155,7 @@ prove_z80_c() {
 run_avr() {  # run_avr UNIT_OBJECT
   run avr-gcc -mmcu=atmega2560 -Os -Wall -Wextra -Werror -DLABEL=Msg -c -o drv.o \
     "$tests/decoder_driver_avr_const.c" &&
-    run avr-gcc -mmcu=atmega2560 -c -o harness.o "$tests/harness/avr_gcc_const.S" &&
+    run avr-gcc -mmcu=atmega2560 -c -o harness.o "$tests/harness/avr_gcc.S" &&
     run avr-gcc -mmcu=atmega2560 -Wl,--fatal-warnings -o drv.elf drv.o harness.o "$1" || return 1
   checks=$((checks + 4))
   local object data_size at
