@@ -100,7 +100,7 @@ prove_6502_c() {
 
 # --- the Z80: the driver leaves its verdict in status and the text in copy, which ucsim dumps -
 run_z80() {  # run_z80 UNIT_OBJECT
-  run sdasz80 -o harness.rel "$tests/harness/sdcc_z80_const.s" &&
+  run sdasz80 -o harness.rel "$tests/harness/sdcc_z80.s" &&
     run sdcc -mz80 --code-loc 0x200 --data-loc 0x8000 -DLABEL=Msg -o drv.ihx \
       "$tests/decoder_driver_z80_const.c" "$1" harness.rel || return 1
   checks=$((checks + 3))
