@@ -102,7 +102,7 @@ prove_6502_c() {
 run_z80() {  # run_z80 UNIT_OBJECT
   run sdasz80 -o harness.rel "$tests/harness/sdcc_z80.s" &&
     run sdcc -mz80 --code-loc 0x200 --data-loc 0x8000 -DLABEL=Msg -o drv.ihx \
-      "$tests/decoder_driver_z80_const.c" "$1" harness.rel || return 1
+      -DCONST "$tests/decoder_driver_z80.c" "$1" harness.rel || return 1
   checks=$((checks + 3))
   awk '/^:/ && substr($0, 8, 2) == "00" && substr($0, 4, 4) >= "8000" { found = 1 }
        END { exit found }' drv.ihx || fail "$where: the Z80 image has bytes in RAM"
