@@ -75,7 +75,7 @@ printable_text() { yes 'Pack my box with five dozen liquor jugs: 0123456789 ~!@#
 # --- the 6502: main's value is sim65's status --------------------------------------------------
 # cl65 writes an object beside its source: the sources are copies in the case's folder.
 run_6502() {  # run_6502 UNIT_OBJECT
-  cp "$tests/decoder_driver_6502_const.c" drv.c && cp "$tests/harness/cc65_6502.s" harness.s &&
+  { echo '#define CONST'; cat "$tests/decoder_driver_6502.c"; } > drv.c && cp "$tests/harness/cc65_6502.s" harness.s &&
     run cl65 -t sim6502 -DLABEL=Msg -m drv.map -o drv drv.c harness.s "$1" || return 1
   checks=$((checks + 1))
   local status=0
