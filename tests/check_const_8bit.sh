@@ -75,7 +75,7 @@ printable_text() { yes 'Pack my box with five dozen liquor jugs: 0123456789 ~!@#
 # --- the 6502: main's value is sim65's status --------------------------------------------------
 # cl65 writes an object beside its source: the sources are copies in the case's folder.
 run_6502() {  # run_6502 UNIT_OBJECT
-  cp "$tests/decoder_driver_6502_const.c" drv.c && cp "$tests/harness/cc65_6502_const.s" harness.s &&
+  { echo '#define CONST'; cat "$tests/decoder_driver_6502.c"; } > drv.c && cp "$tests/harness/cc65_6502.s" harness.s &&
     run cl65 -t sim6502 -DLABEL=Msg -m drv.map -o drv drv.c harness.s "$1" || return 1
   checks=$((checks + 1))
   local status=0
@@ -100,9 +100,9 @@ prove_6502_c() {
 
 # --- the Z80: the driver leaves its verdict in status and the text in copy, which ucsim dumps -
 run_z80() {  # run_z80 UNIT_OBJECT
-  run sdasz80 -o harness.rel "$tests/harness/sdcc_z80_const.s" &&
+  run sdasz80 -o harness.rel "$tests/harness/sdcc_z80.s" &&
     run sdcc -mz80 --code-loc 0x200 --data-loc 0x8000 -DLABEL=Msg -o drv.ihx \
-      "$tests/decoder_driver_z80_const.c" "$1" harness.rel || return 1
+      -DCONST "$tests/decoder_driver_z80.c" "$1" harness.rel || return 1
   checks=$((checks + 3))
   awk '/^:/ && substr($0, 8, 2) == "00" && substr($0, 4, 4) >= "8000" { found = 1 }
        END { exit found }' drv.ihx || fail "$where: the Z80 image has bytes in RAM"
@@ -155,7 +155,7 @@ prove_z80_c() {
 run_avr() {  # run_avr UNIT_OBJECT
   run avr-gcc -mmcu=atmega2560 -Os -Wall -Wextra -Werror -DLABEL=Msg -c -o drv.o \
     "$tests/decoder_driver_avr_const.c" &&
-    run avr-gcc -mmcu=atmega2560 -c -o harness.o "$tests/harness/avr_gcc_const.S" &&
+    run avr-gcc -mmcu=atmega2560 -c -o harness.o "$tests/harness/avr_gcc.S" &&
     run avr-gcc -mmcu=atmega2560 -Wl,--fatal-warnings -o drv.elf drv.o harness.o "$1" || return 1
   checks=$((checks + 4))
   local object data_size at

@@ -62,16 +62,16 @@ dos_build() {  # dos_build ROUTE EXPECTED
   name=$(printf 'P%03d' "$count")
   case $route in
     include)  # the nasm unit %included at the end of the driver
-      quiet nasm -f bin -w+all -Werror -DINCLUDED -I"$PWD/" -o "$dos/$name.COM" \
+      quiet nasm -f bin -w+all -Werror -DINCLUDED -I"$PWD/" -I"$harness/" -o "$dos/$name.COM" \
         "$harness/dos_com_const.asm" ;;
     object)  # the nasm unit an object
       quiet nasm -f elf32 -w+all -Werror -o unit.o unit.asm &&
-        quiet nasm -f elf32 -w+all -Werror -o driver.o "$harness/dos_com_const.asm" &&
+        quiet nasm -f elf32 -w+all -Werror -I"$harness/" -o driver.o "$harness/dos_com_const.asm" &&
         quiet ld -m elf_i386 -N -Ttext 0x100 --oformat binary --fatal-warnings \
           -o "$dos/$name.COM" driver.o unit.o ;;
     gas)  # the GNU as unit's object, the driver in nasm
       quiet as --32 --fatal-warnings -o unit.o unit.s &&
-        quiet nasm -f elf32 -w+all -Werror -o driver.o "$harness/dos_com_const.asm" &&
+        quiet nasm -f elf32 -w+all -Werror -I"$harness/" -o driver.o "$harness/dos_com_const.asm" &&
         quiet ld -m elf_i386 -N -Ttext 0x100 --oformat binary --fatal-warnings \
           -o "$dos/$name.COM" driver.o unit.o ;;
     bcc)  # the C unit and a C driver, both by bcc, for DOS

@@ -104,11 +104,11 @@ dos_program() {  # dos_program ROUTE TEXT EXPECTED [MUTATION]
   [ "$route" != bcc ] || mv "$dir/unit.asm" "$dir/unit.c"
   case $route in
     include)  # the unit %included at the end of the driver
-      quiet nasm -f bin -w+all -Werror -DINCLUDED -I"$dir/" -o "$dos/$name.COM" \
+      quiet nasm -f bin -w+all -Werror -DINCLUDED -I"$dir/" -I"$harness/" -o "$dos/$name.COM" \
         "$harness/dos_com.asm" ;;
     object)  # the unit an object, the driver in nasm
       quiet nasm -f elf32 -w+all -Werror -o unit.o unit.asm &&
-        quiet nasm -f elf32 -w+all -Werror -o driver.o "$harness/dos_com.asm" &&
+        quiet nasm -f elf32 -w+all -Werror -I"$harness/" -o driver.o "$harness/dos_com.asm" &&
         quiet ld -m elf_i386 -N -Ttext 0x100 --oformat binary --fatal-warnings \
           -o "$dos/$name.COM" driver.o unit.o ;;
     gas)  # the GNU as unit, the driver in GNU as

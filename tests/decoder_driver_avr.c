@@ -4,41 +4,22 @@
    crosses a page inside the codes; and writes the decoded text to USART0 in hexadecimal, 32
    bytes a line, then "status N", and sleeps with interrupts off, which ends simavr. It has no
    data of its own, so the codes are in RAM only if the unit asks avr-libc to copy them. */
-#include <avr/interrupt.h>
-#include <avr/io.h>
-#include <avr/sleep.h>
+#include "decoder_driver_avr.h"
+
 #include <stddef.h>
 #include <string.h>
 
-#define JOIN(a, b) a##b
-#define NAME(label, suffix) JOIN(label, suffix)
-
-typedef void routine(signed char *codes, size_t length);
+typedef void routine(signed char* codes, size_t length);
 
 extern signed char LABEL[];
 extern const size_t NAME(LABEL, _len);
-void NAME(LABEL, _decode)(signed char *codes, size_t length);
+void NAME(LABEL, _decode)(signed char* codes, size_t length);
 
-unsigned char checked_call(routine *decode, signed char *codes, size_t length);
+unsigned char checked_call(routine* decode, signed char* codes, size_t length);
 
 enum { guard = 15, guard_byte = 0x5a, room = 2048 };
 
 static unsigned char block[room + 2 * guard + 256];
-
-static void put(char c) {
-  while (!(UCSR0A & (1 << UDRE0))) {
-  }
-  UDR0 = c;
-}
-
-static void put_digit(unsigned char digit) {
-  put((char)(digit < 10 ? '0' + digit : 'a' - 10 + digit));
-}
-
-static void put_hex(unsigned char byte) {
-  put_digit(byte >> 4);
-  put_digit(byte & 15);
-}
 
 static unsigned char check(size_t length) {
   size_t at, i;
@@ -50,7 +31,7 @@ static unsigned char check(size_t length) {
   at = guard + (0xf1 - ((size_t)(block + guard) & 0xff)) % 256;
   memcpy(block + at, LABEL, length);
   if (checked_call(NAME(LABEL, _decode), LABEL, length) != 0 ||
-      checked_call(NAME(LABEL, _decode), (signed char *)block + at, length) != 0) {
+      checked_call(NAME(LABEL, _decode), (signed char*)block + at, length) != 0) {
     return 3;
   }
   for (i = 0; i < sizeof block; ++i) {
@@ -64,19 +45,6 @@ static unsigned char check(size_t length) {
 int main(void) {
   const size_t length = NAME(LABEL, _len);
   const unsigned char status = check(length);
-  size_t i;
-  UCSR0B = 1 << TXEN0;
-  for (i = 0; i < length; ++i) {
-    put_hex((unsigned char)LABEL[i]);
-    if (i % 32 == 31 || i + 1 == length) {
-      put('\n');
-    }
-  }
-  put('s');
-  put(' ');
-  put_hex(status);
-  put('\n');
-  cli();
-  sleep_mode();
+  report((const unsigned char*)LABEL, length, status);
   return 0;
 }

@@ -6,13 +6,9 @@
    simavr. It has no data of its own, so what is in RAM at start is the unit's length alone. */
 #include <stddef.h>
 
-#include <avr/interrupt.h>
-#include <avr/io.h>
 #include <avr/pgmspace.h>
-#include <avr/sleep.h>
 
-#define JOIN(a, b) a##b
-#define NAME(label, suffix) JOIN(label, suffix)
+#include "decoder_driver_avr.h"
 
 typedef void routine(char* text, const signed char* codes, size_t length);
 
@@ -26,21 +22,6 @@ unsigned char checked_call_to(routine* decode_to, char* text, const signed char*
 enum { guard = 15, guard_byte = 0x5a, room = 5000 };
 
 static unsigned char block[room + 2 * guard + 256];
-
-static void put(char c) {
-  while (!(UCSR0A & (1 << UDRE0))) {
-  }
-  UDR0 = c;
-}
-
-static void put_digit(unsigned char digit) {
-  put((char)(digit < 10 ? '0' + digit : 'a' - 10 + digit));
-}
-
-static void put_hex(unsigned char byte) {
-  put_digit(byte >> 4);
-  put_digit(byte & 15);
-}
 
 static unsigned char check(size_t length, size_t at) {
   size_t i;
@@ -66,19 +47,6 @@ int main(void) {
   /* An odd address 15 bytes before a page's end, so that a page ends inside the text. */
   const size_t at = guard + (0xf1 - ((size_t)(block + guard) & 0xff)) % 256;
   const unsigned char status = check(length, at);
-  size_t i;
-  UCSR0B = 1 << TXEN0;
-  for (i = 0; i < length; ++i) {
-    put_hex(block[at + i]);
-    if (i % 32 == 31 || i + 1 == length) {
-      put('\n');
-    }
-  }
-  put('s');
-  put(' ');
-  put_hex(status);
-  put('\n');
-  cli();
-  sleep_mode();
+  report(block + at, length, status);
   return 0;
 }

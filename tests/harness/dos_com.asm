@@ -6,8 +6,8 @@
 ; by AH=4Ch with the status: 0, or 1 (the write failed), 3 (a register changed), 4 (a byte
 ; outside the codes changed), 5 (the copy decoded otherwise), 6 (more codes than it has room
 ; for: room_for), 7 (the copy's place is not odd).
-;   nasm -f bin -DINCLUDED -o driver.com dos_com.asm   (unit.asm %included at the end)
-;   nasm -f elf32 -o driver.o dos_com.asm              (the unit an object)
+;   nasm -f bin -DINCLUDED -I./ -o driver.com dos_com.asm(unit.asm %included at the end)
+;   nasm -f elf32 -I<harness>/ -o driver.o dos_com.asm            (the unit an object)
 %ifdef INCLUDED
         org     0x100
 %else
@@ -16,6 +16,7 @@
 %endif
         bits    16
         cpu     8086
+%include "dos_com_checks.inc"
 
 guard           equ     15
 guard_byte      equ     0x5a
@@ -73,20 +74,7 @@ _start: cmp     word [Msg_len], room_for
         jne     failed
         mov     al, [status]
         jmp     finish
-failed: mov     al, 1
-        jmp     finish
-outside:
-        mov     al, 4
-        jmp     finish
-otherwise:
-        mov     al, 5
-        jmp     finish
-too_long:
-        mov     al, 6
-        jmp     finish
-even:   mov     al, 7
-finish: mov     ah, 0x4c
-        int     0x21
+        statuses
 
 ; Calls Msg_decode with SI and CX as they are and a pattern in every other register, ES
 ; apart from DS; sets the status to 3 if any register or SP comes back changed.
@@ -96,49 +84,18 @@ checked:
         mov     [cs:want_sp], sp
         mov     ax, 0x6b6b
         mov     es, ax
-        mov     ax, 0x1e1e
-        mov     bx, 0x2d2d
-        mov     dx, 0x3c3c
         mov     di, 0x4b4b
-        mov     bp, 0x5a5a
-        call    Msg_decode
-        cmp     sp, [cs:want_sp]
-        jne     .changed
-        cmp     ax, 0x1e1e
-        jne     .changed
-        cmp     bx, 0x2d2d
-        jne     .changed
-        cmp     dx, 0x3c3c
-        jne     .changed
+        call_with_pattern Msg_decode
         cmp     di, 0x4b4b
-        jne     .changed
-        cmp     bp, 0x5a5a
-        jne     .changed
+        jne     lost
         cmp     si, [cs:want_si]
-        jne     .changed
+        jne     lost
         cmp     cx, [cs:want_cx]
-        jne     .changed
+        jne     lost
         mov     ax, es
         cmp     ax, 0x6b6b
-        jne     .changed
-        mov     ax, ds
-        mov     bx, cs
-        cmp     ax, bx
-        jne     .changed
-        mov     ax, ss
-        cmp     ax, bx
-        jne     .changed
-        mov     es, bx
-        ret
-.changed:
-        mov     ax, cs
-        mov     ss, ax
-        mov     sp, [cs:want_sp]
-        mov     ds, ax
-        mov     es, ax
-        mov     byte [status], 3
-        cld
-        ret
+        jne     lost
+        kept_or_lost
 
         section .data
 status: db      0

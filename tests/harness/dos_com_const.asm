@@ -8,8 +8,8 @@
 ; write failed), 2 (the codes changed), 3 (a register changed), 4 (a byte outside the text
 ; changed), 5 (the copy decoded otherwise), 6 (more codes than it has room for: room_for),
 ; 7 (the buffer's place is not odd).
-;   nasm -f bin -DINCLUDED -o driver.com dos_com_const.asm   (unit.asm %included at the end)
-;   nasm -f elf32 -o driver.o dos_com_const.asm              (the unit an object)
+;   nasm -f bin -DINCLUDED -I<harness>/ -o driver.com dos_com_const.asm (unit.asm at the end)
+;   nasm -f elf32 -I<harness>/ -o driver.o dos_com_const.asm            (the unit an object)
 %ifdef INCLUDED
         org     0x100
 %else
@@ -18,6 +18,7 @@
 %endif
         bits    16
         cpu     8086
+%include "dos_com_checks.inc"
 
 guard           equ     15
 guard_byte      equ     0x5a
@@ -90,23 +91,10 @@ _start: cmp     word [Msg_len], room_for
         jne     failed
         mov     al, [status]
         jmp     finish
-failed: mov     al, 1
-        jmp     finish
 changed_codes:
         mov     al, 2
         jmp     finish
-outside:
-        mov     al, 4
-        jmp     finish
-otherwise:
-        mov     al, 5
-        jmp     finish
-too_long:
-        mov     al, 6
-        jmp     finish
-even:   mov     al, 7
-finish: mov     ah, 0x4c
-        int     0x21
+        statuses
 
 ; Calls Msg_decode_to with SI, DI and CX as they are, ES from text_es and a pattern in every
 ; other register; sets the status to 3 if any register or SP comes back changed.
@@ -116,48 +104,17 @@ checked:
         mov     [cs:want_cx], cx
         mov     [cs:want_sp], sp
         mov     es, [cs:text_es]
-        mov     ax, 0x1e1e
-        mov     bx, 0x2d2d
-        mov     dx, 0x3c3c
-        mov     bp, 0x5a5a
-        call    Msg_decode_to
-        cmp     sp, [cs:want_sp]
-        jne     .changed
-        cmp     ax, 0x1e1e
-        jne     .changed
-        cmp     bx, 0x2d2d
-        jne     .changed
-        cmp     dx, 0x3c3c
-        jne     .changed
-        cmp     bp, 0x5a5a
-        jne     .changed
+        call_with_pattern Msg_decode_to
         cmp     si, [cs:want_si]
-        jne     .changed
+        jne     lost
         cmp     di, [cs:want_di]
-        jne     .changed
+        jne     lost
         cmp     cx, [cs:want_cx]
-        jne     .changed
+        jne     lost
         mov     ax, es
         cmp     ax, [cs:text_es]
-        jne     .changed
-        mov     ax, ds
-        mov     bx, cs
-        cmp     ax, bx
-        jne     .changed
-        mov     ax, ss
-        cmp     ax, bx
-        jne     .changed
-        mov     es, bx
-        ret
-.changed:
-        mov     ax, cs
-        mov     ss, ax
-        mov     sp, [cs:want_sp]
-        mov     ds, ax
-        mov     es, ax
-        mov     byte [status], 3
-        cld
-        ret
+        jne     lost
+        kept_or_lost
 
         section .data
 status: db      0
