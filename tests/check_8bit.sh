@@ -25,34 +25,12 @@ producer=("$program")
 . "$tests/require_tools.sh"
 require_tools ca65 cl65 ld65 sim65 sdasz80 sdldz80 sdcc sz80 avr-as avr-gcc avr-objcopy simavr \
   objcopy gcc g++
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export LC_ALL=C
-failures=0
-checks=0
+# shellcheck source=tests/check_8bit_common.sh
+. "$tests/check_8bit_common.sh"
 per_line=100
-
-fail() {
-  [ -n "${first_failure-}" ] || first_failure=$*
-  [ -n "${quiet-}" ] || echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-# Runs a command in the current case's folder; its output goes to log, and a failure is told.
-run() {
-  if ! "$@" > log 2>&1; then
-    fail "$where: $* failed: $(head -c 600 log)"
-    return 1
-  fi
-}
 
 produce() {
   run "${producer[@]}" "$@"
-}
-
-same() {  # same FILE EXPECTED WHAT
-  checks=$((checks + 1))
-  cmp -s "$1" "$2" || fail "$where: $3 differs from what it should be ($(wc -c < "$1") bytes)"
 }
 
 # The decimal bytes of a file, one a line, and back.

@@ -29,32 +29,13 @@ pairs=$("$tests/../tools/target_rows.sh" "$(dirname "$program")/targets.tsv" cpu
   const_script const_script_syntaxes) || exit 1
 pairs=$(awk -F '\t' -v me="$(basename "$0")" '$2 == me {
   n = split($3, syntaxes, " "); for (i = 1; i <= n; i++) print $1 "_" syntaxes[i] }' <<< "$pairs")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export LC_ALL=C
-failures=0
-checks=0
+# shellcheck source=tests/check_8bit_common.sh
+. "$tests/check_8bit_common.sh"
 
-fail() {
-  [ -n "${first_failure-}" ] || first_failure=$*
-  [ -n "${quiet-}" ] || echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-# Runs a command in the case's folder; a failure is told with its output.
-run() {
-  if ! "$@" > log 2>&1; then
-    fail "$where: $* failed: $(head -c 600 log)"
-    return 1
-  fi
-}
 # As run, and the command must say nothing: a warning fails the build.
 quiet() {
   run "$@" || return 1
   [ ! -s log ] || { fail "$where: $* says: $(head -c 600 log)"; return 1; }
-}
-same() {  # same FILE EXPECTED WHAT
-  checks=$((checks + 1))
-  cmp -s "$1" "$2" || fail "$where: $3 differs from what it should be ($(wc -c < "$1") bytes)"
 }
 # unit CPU SYNTAX FILE: the --const unit of the case's text, labelled Msg.
 unit() {
