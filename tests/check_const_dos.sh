@@ -21,6 +21,8 @@ tests=$(cd "$(dirname "$0")" && pwd)
 harness=$tests/harness
 # shellcheck source=tests/require_tools.sh
 . "$tests/require_tools.sh"
+# shellcheck source=tests/dosbox_runs.sh
+. "$tests/dosbox_runs.sh"
 require_tools nasm as ld nm bcc as86 ld86 dosbox timeout
 syntaxes=$("$tests/../tools/target_rows.sh" "$(dirname "$program")/targets.tsv" cpu name \
   const_script const_script_syntaxes) || exit 1
@@ -167,33 +169,7 @@ if grep -qw c <<< "$syntaxes"; then
   fi
 fi
 
-# "if errorlevel K" holds for a status of K or more; ">" would empty the file even when it does
-# not hold, so each line appends. The programs run from a batch file, with DOS's line ends.
-for run in "${runs[@]}"; do
-  name=${run%%:*}
-  echo "$name.COM > $name.OUT"
-  for status in 1 2 3 4 5 6 7 8; do echo "if errorlevel $status echo $status >> $name.RC"; done
-  echo "echo end >> $name.RC"
-done | sed 's/$/\r/' > "$dos/RUN.BAT"
-cat > "$work/dosbox.conf" << CONF
-[sdl]
-output=surface
-[cpu]
-cycles=max
-[midi]
-mpu401=none
-mididevice=none
-[mixer]
-nosound=true
-[autoexec]
-mount c "$dos"
-c:
-call RUN.BAT
-exit
-CONF
-(cd "$work" && HOME=$work SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-  timeout 600 dosbox -conf "$work/dosbox.conf" < /dev/null > "$work/dosbox.log" 2>&1) ||
-  fail "dosbox did not finish: $work/dosbox.log"
+run_in_dosbox
 caught=0
 for run in "${runs[@]}"; do
   IFS=: read -r name expected text what <<< "$run"

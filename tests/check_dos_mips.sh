@@ -16,6 +16,8 @@ program=$(realpath "$1")
 tests=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/require_tools.sh
 . "$tests/require_tools.sh"
+# shellcheck source=tests/dosbox_runs.sh
+. "$tests/dosbox_runs.sh"
 require_tools nasm as ld bcc as86 ld86 dosbox spim timeout \
   {mips,mipsel}-linux-gnu-{as,gcc,ld,readelf} qemu-mips qemu-mipsel
 harness=$tests/harness
@@ -187,35 +189,7 @@ sed "s/Msg/$long_label/g" "$harness/dos_bcc.s" > "$dir/driver.s"
 quiet bcc -ansi -Md -0 -o "$dos/E4.COM" driver.c driver.s unit.c &&
   runs+=("E4:0:$work/printable.257:bcc, a label of ${#long_label} characters")
 
-# "if errorlevel K" holds for a status of K or more; ">" would empty the file even when it
-# does not hold, so each line appends. The programs run from a batch file (with DOS's line
-# ends): dosbox's own autoexec holds only a few dozen lines.
-for run in "${runs[@]}"; do
-  name=${run%%:*}
-  echo "$name.COM > $name.OUT"
-  for status in 1 2 3 4 5 6 7 8; do echo "if errorlevel $status echo $status >> $name.RC"; done
-  echo "echo end >> $name.RC"
-done | sed 's/$/\r/' > "$dos/RUN.BAT"
-cat > "$work/dosbox.conf" << EOF
-[sdl]
-output=surface
-[cpu]
-cycles=max
-[midi]
-mpu401=none
-mididevice=none
-[mixer]
-nosound=true
-[autoexec]
-mount c "$dos"
-c:
-call RUN.BAT
-exit
-EOF
-if ! (cd "$work" && HOME=$work SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-  timeout 600 dosbox -conf "$work/dosbox.conf" < /dev/null > "$work/dosbox.log" 2>&1); then
-  fail "dosbox did not finish: $work/dosbox.log"
-fi
+run_in_dosbox
 if grep -q '^Exit to error' "$work/dosbox.log"; then
   fail "dosbox: $(grep '^Exit to error' "$work/dosbox.log")"
 fi
