@@ -226,10 +226,7 @@ TEST_P(const_unit_test, codes_stay_read_only_and_decode_into_the_callers_buffer)
   const Processor& processor = *known;
   const std::string& syntax = GetParam().syntax;
   const Build build = build_for(processor, syntax);
-  std::vector<Command> tools = {{processor.compiler}, {"readelf"}, {build.tool}};
-  if (!processor.run.empty()) {
-    tools.push_back(processor.run);
-  }
+  std::vector<Command> tools = tools_to_build(processor, build);
   tools.push_back({syntax == "masm" ? "llvm-readobj-14" : syntax == "c" ? "g++" : "readelf"});
   if (lacks_tools(tools)) {
     return;

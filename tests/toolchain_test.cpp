@@ -213,11 +213,7 @@ TEST_P(decoder_test, linked_routine_keeps_what_it_must_and_turns_the_codes_back_
   const Processor& processor = *known;
   const std::string& syntax = GetParam().syntax;
   const Build build = build_for(processor, syntax);
-  std::vector<Command> tools = {{processor.compiler}, {"readelf"}, {build.tool}};
-  if (!processor.run.empty()) {
-    tools.push_back(processor.run);
-  }
-  if (lacks_tools(tools)) {
+  if (lacks_tools(tools_to_build(processor, build))) {
     return;
   }
   for (const std::size_t length : lengths) {

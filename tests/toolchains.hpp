@@ -193,6 +193,15 @@ inline Build build_for(const Processor& processor, const std::string& syntax) {
   return {{"false"}, "false", {}, false, ""};
 }
 
+// What building, linking and running a unit needs: a case without one of them is skipped.
+inline std::vector<Command> tools_to_build(const Processor& processor, const Build& build) {
+  std::vector<Command> tools = {{processor.compiler}, {"readelf"}, {build.tool}};
+  if (!processor.run.empty()) {
+    tools.push_back(processor.run);
+  }
+  return tools;
+}
+
 // True when readelf shows the object's .note.GNU-stack section, without the X flag.
 inline ::testing::AssertionResult marks_stack_not_executable(const TempDir& dir) {
   const ToolRun sections = run_tool(dir, {"readelf", "-SW", dir.file("unit.o")});
